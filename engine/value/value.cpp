@@ -1,0 +1,37 @@
+// Value's out-of-line helpers: type codes and the wrong-kind error.
+#include "engine/value/value.h"
+
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+
+bool isKnownDataType(int code) { return (code >= 1 && code <= 12) || code == 15; }
+
+Value::Kind kindOfType(DataType type) {
+    switch (type) {
+        case DataType::Boolean: return Value::Kind::Boolean;
+        case DataType::Byte: return Value::Kind::Byte;
+        case DataType::Integer: return Value::Kind::Integer;
+        case DataType::Long: return Value::Kind::Long;
+        case DataType::Currency: return Value::Kind::Currency;
+        case DataType::Single: return Value::Kind::Single;
+        case DataType::Double: return Value::Kind::Double;
+        case DataType::Date: return Value::Kind::Date;
+        case DataType::Binary:
+        case DataType::LongBinary: return Value::Kind::Binary;
+        case DataType::Text:
+        case DataType::Memo: return Value::Kind::Text;
+        case DataType::Guid: return Value::Kind::Guid;
+    }
+    return Value::Kind::Null;
+}
+
+void Value::throwWrongKind(Kind wanted) const {
+    static const char* const names[] = {"Null",   "Boolean", "Byte", "Integer", "Long",   "Currency",
+                                        "Single", "Double",  "Date", "Text",    "Binary", "GUID"};
+    throw EngineError(err::TypeMismatch, std::string("type mismatch: the value is ") +
+                                             names[data_.index()] + ", not " +
+                                             names[static_cast<int>(wanted)]);
+}
+
+}  // namespace tabrook
