@@ -1,0 +1,36 @@
+// JetFile::open: lock, recognise, then read the catalog.
+#include "engine/storage/jet_file.h"
+
+#include <vector>
+
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+
+std::unique_ptr<JetFile> JetFile::open(Vfs& vfs, const std::string& path, bool readOnly) {
+    std::unique_ptr<VfsFile> file = vfs.open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    if (!file->tryLock())
+        throw EngineError(err::FileInUse, "the file \"" + path + "\" is already in use");
+
+    std::vector<uint8_t> first(kPageSize);
+    first.resize(file->read(0, first.data(), kPageSize));
+    const uint64_t size = file->size();
+
+    std::unique_ptr<JetFile> jet(new JetFile());
+    jet->path_ = path;
+    jet->readOnly_ = readOnly;
+    jet->header_ = readFileHeader(first, size, path);
+    jet->codePage_ = &CodePage::get(jet->header_.codePage);
+    jet->pager_ = std::make_unique<Pager>(std::move(file));
+    jet->catalog_ = readCatalog(*jet->pager_, *jet->codePage_);
+    return jet;
+}
+
+const TableDefinition& JetFile::tableDefinition(uint32_t tdefPage, const std::string& name) {
+    auto& slot = definitions_[tdefPage];
+    if (!slot)
+        slot = std::make_unique<TableDefinition>(readTableDefinition(*pager_, tdefPage, *codePage_, name));
+    return *slot;
+}
+
+}  // namespace tabrook

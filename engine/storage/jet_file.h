@@ -1,0 +1,47 @@
+// JetFile: one open Jet 3 database file at the storage level: the exclusive lock, the header,
+// the pager, the code page and the catalog, and the table definitions read so far.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/catalog.h"
+#include "engine/storage/code_page.h"
+#include "engine/storage/file_header.h"
+#include "engine/storage/pager.h"
+#include "engine/storage/table_definition.h"
+#include "engine/storage/vfs.h"
+
+namespace tabrook {
+
+class JetFile {
+public:
+    // Opens and locks the file: 3024/3044/3051 from the file system, 3045 when another opener
+    // holds it, 3343 when it is no Jet 3 database, 3049 when its catalog is damaged.
+    static std::unique_ptr<JetFile> open(Vfs& vfs, const std::string& path, bool readOnly);
+
+    const std::string& path() const { return path_; }
+    bool readOnly() const { return readOnly_; }
+    const FileHeader& header() const { return header_; }
+    const CodePage& codePage() const { return *codePage_; }
+    Pager& pager() { return *pager_; }
+    const std::vector<CatalogEntry>& catalog() const { return catalog_; }
+
+    // The definition of the table whose tdef is on `tdefPage`, read once and kept.
+    const TableDefinition& tableDefinition(uint32_t tdefPage, const std::string& name);
+
+private:
+    JetFile() = default;
+
+    std::string path_;
+    bool readOnly_ = false;
+    FileHeader header_;
+    const CodePage* codePage_ = nullptr;
+    std::unique_ptr<Pager> pager_;
+    std::vector<CatalogEntry> catalog_;
+    std::map<uint32_t, std::unique_ptr<TableDefinition>> definitions_;
+};
+
+}  // namespace tabrook

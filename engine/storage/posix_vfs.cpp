@@ -1,0 +1,156 @@
+// PosixVfs: the real file system behind the Vfs interface, with whole-file locks that hold against
+// other open file descriptions in this process and in other processes (open file description locks).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/storage/vfs.h"
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+namespace {
+
+std::string systemMessage(int code) { return std::strerror(code); }
+
+[[noreturn]] void throwIoError(const char* what, const std::string& path, int code) {
+    int number = (code == ENOSPC || code == EDQUOT || code == EFBIG) ? 3026 : 3040;
+    throw EngineError(number, std::string(what) + " \"" + path + "\" failed: " + systemMessage(code));
+}
+
+class PosixFile final : public VfsFile {
+public:
+    PosixFile(int fd, std::string path, bool writable)
+        : fd_(fd), path_(std::move(path)), writable_(writable) {}
+    ~PosixFile() override { ::close(fd_); }
+
+    uint64_t size() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) throwIoError("reading the size of", path_, errno);
+        return static_cast<uint64_t>(st.st_size);
+    }
+
+    size_t read(uint64_t offset, void* buffer, size_t n) override {
+        size_t done = 0;
+        auto* out = static_cast<char*>(buffer);
+        while (done < n) {
+            ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throwIoError("reading", path_, errno);
+            }
+            if (got == 0) break;
+            done += static_cast<size_t>(got);
+        }
+        return done;
+    }
+
+    void write(uint64_t offset, const void* buffer, size_t n) override {
+        size_t done = 0;
+        const auto* in = static_cast<const char*>(buffer);
+        while (done < n) {
+            ssize_t put = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                throwIoError("writing", path_, errno);
+            }
+            done += static_cast<size_t>(put);
+        }
+    }
+
+    void sync() override {
+        if (::fdatasync(fd_) != 0) throwIoError("flushing", path_, errno);
+    }
+
+    void truncate(uint64_t size) override {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throwIoError("truncating", path_, errno);
+    }
+
+    bool tryLock() override {
+        struct flock lock {};
+        lock.l_type = writable_ ? F_WRLCK : F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 0;
+        if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+        if (errno == EAGAIN || errno == EACCES) return false;
+        throwIoError("locking", path_, errno);
+    }
+
+private:
+    int fd_;
+    std::string path_;
+    bool writable_;
+};
+
+class PosixVfs final : public Vfs {
+public:
+    std::unique_ptr<VfsFile> open(const std::string& path, OpenMode mode) override {
+        if (path.empty()) throw EngineError(err::BadPath, "no file name was given");
+        int flags = O_CLOEXEC;
+        switch (mode) {
+            case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+            case OpenMode::ReadWrite: flags |= O_RDWR; break;
+            case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+        }
+        int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0) throwOpenError(path, mode, errno);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            throw EngineError(err::BadPath, "\"" + path + "\" is a folder, not a database file");
+        }
+        return std::make_unique<PosixFile>(fd, path, mode != OpenMode::ReadOnly);
+    }
+
+    bool exists(const std::string& path) override {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0;
+    }
+
+    void remove(const std::string& path) override {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) throwIoError("deleting", path, errno);
+    }
+
+    void rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) throwIoError("renaming", from, errno);
+    }
+
+private:
+    [[noreturn]] static void throwOpenError(const std::string& path, OpenMode mode, int code) {
+        switch (code) {
+            case ENOENT:
+                throw EngineError(err::FileNotFound, "could not find the file \"" + path + "\"");
+            case ENOTDIR:
+            case ENAMETOOLONG:
+            case ELOOP:
+                throw EngineError(err::BadPath, "\"" + path + "\" is not a valid path");
+            case EISDIR:
+                throw EngineError(err::BadPath, "\"" + path + "\" is a folder, not a database file");
+            case EEXIST:
+                throw EngineError(3204, "the file \"" + path + "\" already exists");
+            case EACCES:
+            case EPERM:
+            case EROFS:
+                if (mode != OpenMode::ReadOnly)
+                    throw EngineError(err::CannotOpenForWriting,
+                                      "the file \"" + path + "\" cannot be opened for writing: " +
+                                          systemMessage(code));
+                throw EngineError(err::CannotOpenForWriting,
+                                  "the file \"" + path + "\" cannot be read: " + systemMessage(code));
+            default: throwIoError("opening", path, code);
+        }
+    }
+};
+
+}  // namespace
+
+Vfs& posixVfs() {
+    static PosixVfs vfs;
+    return vfs;
+}
+
+}  // namespace tabrook
