@@ -1,0 +1,178 @@
+// The engine's public API in the shape of the data access objects the windows were written
+// against: DBEngine -> Workspace -> Database -> TableDefs / Recordsets. Objects are handles:
+// copies refer to the same engine object, as object references do.
+// Property names follow the object model; EOF and BOF are Eof() and Bof() because EOF is a C macro.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/value/engine_error.h"
+#include "engine/value/value.h"
+
+namespace tabrook {
+
+struct DatabaseState;
+struct TableDefState;
+struct FieldState;
+struct IndexState;
+struct RecordsetState;
+
+namespace fieldattr {
+constexpr int32_t Fixed = 1;
+constexpr int32_t Variable = 2;
+constexpr int32_t AutoIncrement = 16;
+}  // namespace fieldattr
+
+namespace tableattr {
+constexpr int32_t SystemObject = static_cast<int32_t>(0x80000002u);
+}
+
+enum RecordsetType { dbOpenTable = 1, dbOpenDynaset = 2, dbOpenSnapshot = 4 };
+
+// An opaque position of a record in its recordset.
+using Bookmark = std::string;
+
+class Field {
+public:
+    Field() = default;
+    std::string Name() const;
+    int Type() const;
+    int32_t Size() const;
+    int32_t Attributes() const;
+    // On a recordset's field: the current record's value (3021 without a current record).
+    Value GetValue() const;
+    // On a recordset's field: the length of the current value's data in bytes.
+    int64_t FieldSize() const;
+
+    explicit Field(std::shared_ptr<FieldState> state) : s_(std::move(state)) {}
+
+private:
+    const FieldState& state() const;
+    std::shared_ptr<FieldState> s_;
+};
+
+class Fields {
+public:
+    int Count() const;
+    Field operator[](int index) const;
+    Field operator[](const std::string& name) const;  // case-insensitive; 3265 if absent
+
+    explicit Fields(std::shared_ptr<const std::vector<std::shared_ptr<FieldState>>> items,
+                    std::string owner)
+        : items_(std::move(items)), owner_(std::move(owner)) {}
+
+private:
+    std::shared_ptr<const std::vector<std::shared_ptr<FieldState>>> items_;
+    std::string owner_;
+};
+
+class Index {
+public:
+    std::string Name() const;
+    // The index's fields as text: names joined by ";", each behind "+" or "-".
+    std::string Fields() const;
+    bool Unique() const;
+    bool Primary() const;
+    bool IgnoreNulls() const;
+    bool Required() const;
+    bool Foreign() const;
+
+    explicit Index(std::shared_ptr<IndexState> state) : s_(std::move(state)) {}
+
+private:
+    std::shared_ptr<IndexState> s_;
+};
+
+class Indexes {
+public:
+    int Count() const;
+    Index operator[](int index) const;
+    Index operator[](const std::string& name) const;
+
+    explicit Indexes(std::shared_ptr<TableDefState> table) : t_(std::move(table)) {}
+
+private:
+    std::shared_ptr<TableDefState> t_;
+};
+
+class TableDef {
+public:
+    std::string Name() const;
+    int32_t Attributes() const;
+    bool IsSystem() const { return (Attributes() & tableattr::SystemObject) != 0; }
+    tabrook::Fields Fields() const;
+    tabrook::Indexes Indexes() const;
+    // Rows as the table definition counts them.
+    int64_t RecordCount() const;
+
+    explicit TableDef(std::shared_ptr<TableDefState> state) : s_(std::move(state)) {}
+
+private:
+    std::shared_ptr<TableDefState> s_;
+};
+
+class TableDefs {
+public:
+    int Count() const;
+    TableDef operator[](int index) const;
+    TableDef operator[](const std::string& name) const;  // case-insensitive; 3265 if absent
+
+    explicit TableDefs(std::shared_ptr<DatabaseState> db) : db_(std::move(db)) {}
+
+private:
+    std::shared_ptr<DatabaseState> db_;
+};
+
+class Recordset {
+public:
+    bool Eof() const;
+    bool Bof() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    int64_t RecordCount() const;
+    tabrook::Fields Fields() const;
+    Bookmark GetBookmark() const;
+    void SetBookmark(const Bookmark& bookmark);
+    void Close();
+
+    explicit Recordset(std::shared_ptr<RecordsetState> state) : s_(std::move(state)) {}
+
+private:
+    RecordsetState& state() const;
+    std::shared_ptr<RecordsetState> s_;
+};
+
+class Database {
+public:
+    std::string Name() const;
+    tabrook::TableDefs TableDefs() const;
+    // `source` is a table name for now; `type` dbOpenTable, dbOpenDynaset or dbOpenSnapshot.
+    Recordset OpenRecordset(const std::string& source, int type = dbOpenDynaset);
+    void Close();
+
+    explicit Database(std::shared_ptr<DatabaseState> state) : s_(std::move(state)) {}
+
+private:
+    DatabaseState& state() const;
+    std::shared_ptr<DatabaseState> s_;
+};
+
+class Workspace {
+public:
+    // exclusive: no other opener may share the file (always the case here); readOnly: no writes.
+    Database OpenDatabase(const std::string& path, bool exclusive = true, bool readOnly = false);
+};
+
+class DBEngine {
+public:
+    static DBEngine& instance();
+    Workspace Workspaces(int index);
+    Database OpenDatabase(const std::string& path, bool exclusive = true, bool readOnly = false);
+};
+
+}  // namespace tabrook

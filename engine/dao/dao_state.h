@@ -1,0 +1,81 @@
+// The engine objects behind the API handles. Internal to engine/dao.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dao/dao.h"
+#include "engine/storage/jet_file.h"
+#include "engine/storage/row_decoder.h"
+
+namespace tabrook {
+
+struct DatabaseState {
+    std::unique_ptr<JetFile> file;
+    std::vector<std::shared_ptr<TableDefState>> tables;  // in TableDefs order
+
+    // The open file, or 3420 once the database is closed.
+    JetFile& jet();
+};
+
+struct FieldState {
+    std::string name;
+    DataType type = DataType::Text;
+    int32_t size = 0;
+    int32_t attributes = 0;
+    size_t columnIndex = 0;                   // position in the table's descriptors
+    std::weak_ptr<RecordsetState> recordset;  // set on a recordset's fields
+};
+
+struct IndexState {
+    std::string name;
+    std::string fields;
+    bool unique = false;
+    bool primary = false;
+    bool ignoreNulls = false;
+    bool required = false;
+    bool foreign = false;
+};
+
+using FieldList = std::vector<std::shared_ptr<FieldState>>;
+
+struct TableDefState {
+    std::weak_ptr<DatabaseState> database;
+    CatalogEntry entry;
+
+    // The stored definition, read on first use (3049 if it is damaged).
+    const TableDefinition& definition();
+    std::shared_ptr<const FieldList> fields();
+    const std::vector<std::shared_ptr<IndexState>>& indexes();
+
+private:
+    const TableDefinition* definition_ = nullptr;
+    std::shared_ptr<const FieldList> fields_;
+    std::vector<std::shared_ptr<IndexState>> indexes_;
+    bool indexesRead_ = false;
+};
+
+struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
+    std::shared_ptr<DatabaseState> database;
+    std::shared_ptr<TableDefState> table;
+    std::shared_ptr<const FieldList> fields;
+    std::vector<RowId> rows;
+    int64_t position = 0;  // -1 before the first record, rows.size() after the last
+    bool open = true;
+
+    std::unique_ptr<RowDecoder> decoder;
+    PageRef rowPage;
+    int64_t loadedPosition = -2;
+
+    // The decoder holding the current record (3021 without one, 3420 once closed).
+    const RowDecoder& currentRow();
+    void checkOpen() const;
+};
+
+// Fields of a table definition, as the Fields collection shows them.
+std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_t index);
+// True when `a` and `b` name the same object: equal under the file's text order.
+bool sameName(const std::string& a, const std::string& b, const CodePage& codePage);
+
+}  // namespace tabrook

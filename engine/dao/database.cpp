@@ -1,0 +1,104 @@
+// DBEngine, Workspace, Database and TableDefs: opening a file and listing its tables in the
+// order of the file's text sort (the order of the catalog's name index).
+#include <algorithm>
+
+#include "engine/dao/dao_state.h"
+#include "engine/storage/text_sort.h"
+
+namespace tabrook {
+namespace {
+
+constexpr int kObjectInvalid = 3420;
+
+std::string sortKeyOf(const CatalogEntry& entry) { return textSortKey(entry.rawName); }
+
+std::shared_ptr<DatabaseState> openDatabase(const std::string& path, bool readOnly) {
+    auto state = std::make_shared<DatabaseState>();
+    state->file = JetFile::open(posixVfs(), path, readOnly);
+    std::vector<std::pair<std::string, std::shared_ptr<TableDefState>>> keyed;
+    for (const CatalogEntry& entry : state->file->catalog()) {
+        if (!entry.isTable()) continue;
+        auto table = std::make_shared<TableDefState>();
+        table->database = state;
+        table->entry = entry;
+        keyed.emplace_back(sortKeyOf(entry), std::move(table));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second->entry.rawName < b.second->entry.rawName;
+    });
+    for (auto& [key, table] : keyed) state->tables.push_back(std::move(table));
+    return state;
+}
+
+}  // namespace
+
+JetFile& DatabaseState::jet() {
+    if (!file) throw EngineError(kObjectInvalid, "the database is closed");
+    return *file;
+}
+
+bool sameName(const std::string& a, const std::string& b, const CodePage& codePage) {
+    try {
+        return textSortKey(codePage.encode(a)) == textSortKey(codePage.encode(b));
+    } catch (const EngineError&) {
+        return a == b;  // a name the code page cannot hold matches only itself
+    }
+}
+
+DBEngine& DBEngine::instance() {
+    static DBEngine engine;
+    return engine;
+}
+
+Workspace DBEngine::Workspaces(int index) {
+    if (index != 0)
+        throw EngineError(err::ItemNotFound, "there is no workspace " + std::to_string(index));
+    return Workspace();
+}
+
+Database DBEngine::OpenDatabase(const std::string& path, bool exclusive, bool readOnly) {
+    return Workspaces(0).OpenDatabase(path, exclusive, readOnly);
+}
+
+Database Workspace::OpenDatabase(const std::string& path, bool /*exclusive*/, bool readOnly) {
+    // Every database is held exclusively: a second opener is refused with 3045.
+    return Database(openDatabase(path, readOnly));
+}
+
+DatabaseState& Database::state() const {
+    if (!s_) throw EngineError(kObjectInvalid, "no database is open");
+    return *s_;
+}
+
+std::string Database::Name() const { return state().jet().path(); }
+
+tabrook::TableDefs Database::TableDefs() const {
+    state().jet();
+    return tabrook::TableDefs(s_);
+}
+
+void Database::Close() {
+    if (s_) s_->file.reset();
+}
+
+int TableDefs::Count() const {
+    db_->jet();
+    return static_cast<int>(db_->tables.size());
+}
+
+TableDef TableDefs::operator[](int index) const {
+    db_->jet();
+    if (index < 0 || index >= Count())
+        throw EngineError(err::ItemNotFound, "there is no table definition at position " + std::to_string(index));
+    return TableDef(db_->tables[index]);
+}
+
+TableDef TableDefs::operator[](const std::string& name) const {
+    const CodePage& codePage = db_->jet().codePage();
+    for (const auto& table : db_->tables)
+        if (sameName(table->entry.name, name, codePage)) return TableDef(table);
+    throw EngineError(err::ItemNotFound, "there is no table \"" + name + "\"");
+}
+
+}  // namespace tabrook

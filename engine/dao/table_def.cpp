@@ -1,0 +1,158 @@
+// TableDef, Fields, Field and Index objects over the stored table definitions.
+#include <cctype>
+#include <string>
+
+#include "engine/dao/dao_state.h"
+
+namespace tabrook {
+namespace {
+
+int32_t storedSize(const ColumnDefinition& column) {
+    switch (column.type) {
+        case DataType::Boolean:
+        case DataType::Byte: return 1;
+        case DataType::Integer: return 2;
+        case DataType::Long:
+        case DataType::Single: return 4;
+        case DataType::Currency:
+        case DataType::Double:
+        case DataType::Date: return 8;
+        case DataType::Guid: return 16;
+        case DataType::Memo:
+        case DataType::LongBinary: return 0;
+        case DataType::Text:
+        case DataType::Binary: return column.length;
+    }
+    return column.length;
+}
+
+std::string indexFieldText(const TableDefinition& def, const RealIndexDefinition& real) {
+    std::string text;
+    for (const IndexColumn& key : real.columns) {
+        if (!text.empty()) text += ';';
+        text += key.ascending ? '+' : '-';
+        const ColumnDefinition* column = def.columnByNumber(key.columnNumber);
+        text += column ? column->name : "#" + std::to_string(key.columnNumber);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_t index) {
+    auto field = std::make_shared<FieldState>();
+    field->name = column.name;
+    field->type = column.type;
+    field->size = storedSize(column);
+    field->attributes = (column.isFixed() ? fieldattr::Fixed : fieldattr::Variable) |
+                        (column.isAutoIncrement() ? fieldattr::AutoIncrement : 0);
+    field->columnIndex = index;
+    return field;
+}
+
+const TableDefinition& TableDefState::definition() {
+    if (!definition_) {
+        auto db = database.lock();
+        if (!db) throw EngineError(3420, "the database of table \"" + entry.name + "\" is closed");
+        definition_ = &db->jet().tableDefinition(entry.tdefPage(), entry.name);
+    }
+    return *definition_;
+}
+
+std::shared_ptr<const FieldList> TableDefState::fields() {
+    if (!fields_) {
+        const TableDefinition& def = definition();
+        auto list = std::make_shared<FieldList>();
+        for (size_t i = 0; i < def.columns.size(); ++i) list->push_back(makeFieldState(def.columns[i], i));
+        fields_ = std::move(list);
+    }
+    return fields_;
+}
+
+const std::vector<std::shared_ptr<IndexState>>& TableDefState::indexes() {
+    if (!indexesRead_) {
+        const TableDefinition& def = definition();
+        for (const LogicalIndexDefinition& logical : def.logicalIndexes) {
+            const RealIndexDefinition& real = def.realIndexes.at(logical.realIndex);
+            auto index = std::make_shared<IndexState>();
+            index->name = logical.name;
+            index->fields = indexFieldText(def, real);
+            index->primary = logical.kind == 1;
+            index->foreign = logical.kind == 2;
+            index->unique = (real.flags & indexflag::Unique) != 0;
+            index->ignoreNulls = (real.flags & indexflag::IgnoreNulls) != 0;
+            index->required = (real.flags & indexflag::Required) != 0;
+            indexes_.push_back(std::move(index));
+        }
+        indexesRead_ = true;
+    }
+    return indexes_;
+}
+
+std::string TableDef::Name() const { return s_->entry.name; }
+
+int32_t TableDef::Attributes() const {
+    const int32_t flags = s_->entry.flags;
+    return s_->entry.isSystem() ? (flags | tableattr::SystemObject) : flags;
+}
+
+tabrook::Fields TableDef::Fields() const { return tabrook::Fields(s_->fields(), s_->entry.name); }
+tabrook::Indexes TableDef::Indexes() const { return tabrook::Indexes(s_); }
+int64_t TableDef::RecordCount() const { return s_->definition().rowCount; }
+
+int Fields::Count() const { return static_cast<int>(items_->size()); }
+
+Field Fields::operator[](int index) const {
+    if (index < 0 || index >= Count())
+        throw EngineError(err::ItemNotFound, "\"" + owner_ + "\" has no field at position " + std::to_string(index));
+    return Field((*items_)[index]);
+}
+
+Field Fields::operator[](const std::string& name) const {
+    for (const auto& field : *items_) {
+        if (field->name.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(field->name[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
+        if (same) return Field(field);
+    }
+    throw EngineError(err::ItemNotFound, "\"" + owner_ + "\" has no field \"" + name + "\"");
+}
+
+const FieldState& Field::state() const {
+    if (!s_) throw EngineError(3420, "the field object is not set");
+    return *s_;
+}
+
+std::string Field::Name() const { return state().name; }
+int Field::Type() const { return static_cast<int>(state().type); }
+int32_t Field::Size() const { return state().size; }
+int32_t Field::Attributes() const { return state().attributes; }
+
+int Indexes::Count() const { return static_cast<int>(t_->indexes().size()); }
+
+Index Indexes::operator[](int index) const {
+    const auto& list = t_->indexes();
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        throw EngineError(err::ItemNotFound, "\"" + t_->entry.name + "\" has no index at position " + std::to_string(index));
+    return Index(list[index]);
+}
+
+Index Indexes::operator[](const std::string& name) const {
+    auto db = t_->database.lock();
+    if (!db) throw EngineError(3420, "the database of table \"" + t_->entry.name + "\" is closed");
+    for (const auto& index : t_->indexes())
+        if (sameName(index->name, name, db->jet().codePage())) return Index(index);
+    throw EngineError(err::ItemNotFound, "\"" + t_->entry.name + "\" has no index \"" + name + "\"");
+}
+
+std::string Index::Name() const { return s_->name; }
+std::string Index::Fields() const { return s_->fields; }
+bool Index::Unique() const { return s_->unique; }
+bool Index::Primary() const { return s_->primary; }
+bool Index::IgnoreNulls() const { return s_->ignoreNulls; }
+bool Index::Required() const { return s_->required; }
+bool Index::Foreign() const { return s_->foreign; }
+
+}  // namespace tabrook

@@ -1,0 +1,76 @@
+// tabrook-cli: the engine from the command line, for scripting and checks.
+#include <iostream>
+
+#include "engine/value/engine_error.h"
+#include "tools/cli.h"
+
+namespace tabrook::cli {
+
+const std::vector<Verb>& verbs() {
+    static const std::vector<Verb> all = {
+        {"tables", "list the tables of a database",
+         "usage: tabrook-cli tables [--system] FILE\n"
+         "Lists the user tables of FILE, one a line, in the database's order.\n"
+         "  --system   list the system tables too\n",
+         runTables},
+        {"schema", "show the fields, indexes and relationships of tables",
+         "usage: tabrook-cli schema FILE [TABLE]\n"
+         "Shows each user table (or TABLE alone) with its fields (type, size, attributes) and its\n"
+         "indexes (field text, unique, primary), then the database's relationships.\n",
+         runSchema},
+        {"export", "write a table's rows as CSV",
+         "usage: tabrook-cli export FILE TABLE\n"
+         "Writes TABLE as CSV to standard output: a header row of field names, then one line a\n"
+         "record. Texts are in double quotes with quotes doubled, Null is an empty cell, dates are\n"
+         "YYYY-MM-DD HH:MM:SS, binary data is hex, numbers use \".\" as the decimal point.\n",
+         runExport},
+    };
+    return all;
+}
+
+namespace {
+
+void printUsage(std::ostream& out) {
+    out << "usage: tabrook-cli VERB [OPTIONS] ARGS...\n"
+           "Reads Jet 3 database files (.mdb).\n\nVerbs:\n";
+    for (const Verb& verb : verbs()) out << "  " << verb.name << std::string(10 - std::string(verb.name).size(), ' ') << verb.summary << "\n";
+    out << "\nRun 'tabrook-cli VERB --help' for a verb's options.\n"
+           "Errors are written to standard error as 'error NNNN: text' with a non-zero exit status.\n";
+}
+
+}  // namespace
+}  // namespace tabrook::cli
+
+int main(int argc, char** argv) {
+    using namespace tabrook::cli;
+    std::ios::sync_with_stdio(false);
+    Args args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printUsage(std::cout);
+        return args.empty() ? 2 : 0;
+    }
+    for (const Verb& verb : verbs()) {
+        if (args[0] != verb.name) continue;
+        Args rest(args.begin() + 1, args.end());
+        for (const auto& arg : rest)
+            if (arg == "--help" || arg == "-h") {
+                std::cout << verb.usage;
+                return 0;
+            }
+        try {
+            int status = verb.run(rest, std::cout);
+            std::cout.flush();
+            return status;
+        } catch (const tabrook::EngineError& e) {
+            std::cout.flush();
+            std::cerr << "error " << e.number << ": " << e.text << "\n";
+            return 1;
+        } catch (const UsageError& e) {
+            std::cerr << "tabrook-cli " << verb.name << ": " << e.what() << "\n" << verb.usage;
+            return 2;
+        }
+    }
+    std::cerr << "tabrook-cli: unknown verb '" << args[0] << "'\n";
+    printUsage(std::cerr);
+    return 2;
+}
