@@ -78,7 +78,7 @@ const std::vector<std::shared_ptr<IndexState>>& TableDefState::indexes() {
             index->name = logical.name;
             index->fields = indexFieldText(def, real);
             index->primary = logical.kind == 1;
-            index->foreign = logical.kind == 2;
+            index->foreign = logical.kind == 2 && logical.relationshipSide != 1;
             index->unique = (real.flags & indexflag::Unique) != 0;
             index->ignoreNulls = (real.flags & indexflag::IgnoreNulls) != 0;
             index->required = (real.flags & indexflag::Required) != 0;

@@ -68,7 +68,7 @@ bool RowDecoder::present(const ColumnDefinition& column) const {
 }
 
 std::span<const uint8_t> RowDecoder::varBytes(const ColumnDefinition& column) const {
-    if (column.varIndex + 1 >= varOffsets_.size()) return {};
+    if (size_t(column.varIndex) + 1 >= varOffsets_.size()) return {};
     const uint32_t start = varOffsets_[column.varIndex];
     const uint32_t end = varOffsets_[column.varIndex + 1];
     return row_.subspan(start, end - start);
@@ -97,7 +97,7 @@ Value RowDecoder::value(size_t index) const {
         bytes = row_.subspan(start, width);
     } else {
         bytes = varBytes(column);
-        if (column.varIndex + 1 >= varOffsets_.size()) return Value();
+        if (size_t(column.varIndex) + 1 >= varOffsets_.size()) return Value();
     }
 
     auto need = [&](size_t n) {
