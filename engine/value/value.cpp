@@ -7,6 +7,25 @@ namespace tabrook {
 
 bool isKnownDataType(int code) { return (code >= 1 && code <= 12) || code == 15; }
 
+const char* dataTypeName(DataType type) {
+    switch (type) {
+        case DataType::Boolean: return "Boolean";
+        case DataType::Byte: return "Byte";
+        case DataType::Integer: return "Integer";
+        case DataType::Long: return "Long";
+        case DataType::Currency: return "Currency";
+        case DataType::Single: return "Single";
+        case DataType::Double: return "Double";
+        case DataType::Date: return "Date";
+        case DataType::Binary: return "Binary";
+        case DataType::Text: return "Text";
+        case DataType::LongBinary: return "Long Binary";
+        case DataType::Memo: return "Memo";
+        case DataType::Guid: return "GUID";
+    }
+    return "unknown type";
+}
+
 Value::Kind kindOfType(DataType type) {
     switch (type) {
         case DataType::Boolean: return Value::Kind::Boolean;

@@ -29,6 +29,9 @@ enum class DataType : int {
 
 bool isKnownDataType(int code);
 
+// The type's name as errors and listings show it ("Integer", "Long Binary", "GUID").
+const char* dataTypeName(DataType type);
+
 // A Replication ID: 16 bytes in stored order (Data1 u32 LE, Data2 u16 LE, Data3 u16 LE, 8 bytes).
 struct Guid {
     std::array<uint8_t, 16> bytes{};
