@@ -8,9 +8,20 @@
 namespace tabrook {
 
 std::unique_ptr<JetFile> JetFile::open(Vfs& vfs, const std::string& path, bool readOnly) {
-    std::unique_ptr<VfsFile> file = vfs.open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    // A journal left by an interrupted transaction must be rolled back, even by a reader.
+    const bool hotJournal = vfs.exists(journalPathFor(path));
+    std::unique_ptr<VfsFile> file;
+    try {
+        file = vfs.open(path, readOnly && !hotJournal ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    } catch (const EngineError& e) {
+        if (!hotJournal || e.number != err::CannotOpenForWriting) throw;
+        throw EngineError(err::CannotOpenForWriting, "the file \"" + path +
+                                                         "\" has an interrupted transaction to roll back, "
+                                                         "but it cannot be opened for writing");
+    }
     if (!file->tryLock())
         throw EngineError(err::FileInUse, "the file \"" + path + "\" is already in use");
+    std::string note = hotJournal ? recoverHotJournal(vfs, path, *file) : std::string();
 
     std::vector<uint8_t> first(kPageSize);
     first.resize(file->read(0, first.data(), kPageSize));
@@ -19,9 +30,10 @@ std::unique_ptr<JetFile> JetFile::open(Vfs& vfs, const std::string& path, bool r
     std::unique_ptr<JetFile> jet(new JetFile());
     jet->path_ = path;
     jet->readOnly_ = readOnly;
+    jet->recoveryNote_ = std::move(note);
     jet->header_ = readFileHeader(first, size, path);
     jet->codePage_ = &CodePage::get(jet->header_.codePage);
-    jet->pager_ = std::make_unique<Pager>(std::move(file));
+    jet->pager_ = std::make_unique<Pager>(vfs, path, std::move(file), readOnly);
     jet->catalog_ = readCatalog(*jet->pager_, *jet->codePage_);
     return jet;
 }

@@ -28,6 +28,8 @@ public:
     const CodePage& codePage() const { return *codePage_; }
     Pager& pager() { return *pager_; }
     const std::vector<CatalogEntry>& catalog() const { return catalog_; }
+    // What opening had to do first (an interrupted transaction rolled back, a journal set aside).
+    const std::string& recoveryNote() const { return recoveryNote_; }
 
     // The definition of the table whose tdef is on `tdefPage`, read once and kept.
     const TableDefinition& tableDefinition(uint32_t tdefPage, const std::string& name);
@@ -37,6 +39,7 @@ private:
 
     std::string path_;
     bool readOnly_ = false;
+    std::string recoveryNote_;
     FileHeader header_;
     const CodePage* codePage_ = nullptr;
     std::unique_ptr<Pager> pager_;

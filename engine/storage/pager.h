@@ -1,42 +1,93 @@
-// Pager: the engine's only way to pages of the file. Reads go through a bounded LRU cache of
-// 2048-byte pages; a page handed out stays valid while its PageRef lives, even after eviction.
-// (Writing, the journal and transactions build on this class.)
+// Pager: the engine's only way to the pages of the file, and the keeper of transactions.
+//
+// States: Idle (reads only) -> InTransaction (begin) -> Idle (commit or rollback);
+// any failed write, flush, commit or rollback -> Broken: every later write is refused until the
+// file is reopened, which rolls the journal back.
+//
+// Rules, asserted in the code:
+//  1. Before a page that existed when the transaction began is first changed, its original image
+//     is appended to the journal.
+//  2. The journal is flushed before any changed page is written to the database file.
+//  3. Commit writes every changed page, flushes the database, then retires the journal in one step
+//     (removing it); until that step a crash rolls the transaction back.
+//  4. Pages past the transaction's original end are not journaled: rollback truncates them.
+//  5. The cache holds at most its capacity; changed pages beyond it are written early (spilled),
+//     which rule 2 makes safe, so memory does not grow with a transaction's size.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
-#include "engine/storage/bytes.h"
 #include "engine/storage/damage.h"
+#include "engine/storage/journal.h"
+#include "engine/storage/pager_types.h"
 #include "engine/storage/vfs.h"
 
 namespace tabrook {
-
-using PageBytes = std::array<uint8_t, kPageSize>;
-using PageRef = std::shared_ptr<const PageBytes>;
 
 class Pager {
 public:
     static constexpr size_t kDefaultCachePages = 4096;  // 8 MiB
 
-    Pager(std::unique_ptr<VfsFile> file, size_t cachePages = kDefaultCachePages);
+    // `path` names the database file (its journal lies beside it); `vfs` is used for the journal.
+    Pager(Vfs& vfs, std::string path, std::unique_ptr<VfsFile> file, bool readOnly,
+          size_t cachePages = kDefaultCachePages);
+    ~Pager();
 
     uint32_t pageCount() const { return pageCount_; }
     // The page's bytes; a page past the end of the file is damage, reported against `site`.
     PageRef page(uint32_t number, const DamageSite& site = {});
     VfsFile& file() { return *file_; }
 
-private:
-    using Lru = std::list<std::pair<uint32_t, PageRef>>;
+    // Transactions.
+    bool inTransaction() const { return state_ == State::InTransaction; }
+    void begin();
+    // The page's bytes for changing (journaling its original first). Needs a transaction.
+    PageBytes& modify(uint32_t number);
+    // A new zeroed page at the end of the file, already changeable; returns its number.
+    uint32_t appendPage();
+    void commit();
+    void rollback();
+    // Throws when writing is not allowed: read-only file (3051) or an earlier failure (sticky).
+    void checkWritable() const;
+    bool broken() const { return state_ == State::Broken; }
 
+private:
+    enum class State { Idle, InTransaction, Broken };
+    struct Entry {
+        uint32_t number;
+        std::shared_ptr<PageBytes> bytes;
+        bool dirty = false;
+    };
+    using Lru = std::list<Entry>;
+
+    Entry& load(uint32_t number, const DamageSite& site);
+    void evictIfNeeded();
+    void writeOut(Entry& entry);
+    void markBroken(const char* during);
+    template <typename F>
+    void guarded(const char* during, F&& step);
+
+    Vfs& vfs_;
+    std::string path_;
     std::unique_ptr<VfsFile> file_;
+    bool readOnly_;
     size_t capacity_;
     uint32_t pageCount_ = 0;
+    State state_ = State::Idle;
+    std::string brokenReason_;
+
     Lru lru_;  // most recently used first
     std::unordered_map<uint32_t, Lru::iterator> index_;
+
+    // Transaction bookkeeping.
+    uint32_t originalPageCount_ = 0;
+    std::unordered_set<uint32_t> journaled_;
+    bool spilled_ = false;
+    std::unique_ptr<JournalWriter> journal_;
 };
 
 }  // namespace tabrook

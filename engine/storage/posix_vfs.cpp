@@ -80,6 +80,13 @@ public:
         throwIoError("locking", path_, errno);
     }
 
+    std::string identity() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) throwIoError("reading the identity of", path_, errno);
+        return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+               std::to_string(static_cast<unsigned long long>(st.st_ino));
+    }
+
 private:
     int fd_;
     std::string path_;
@@ -96,13 +103,17 @@ public:
             case OpenMode::ReadWrite: flags |= O_RDWR; break;
             case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
         }
-        int fd = ::open(path.c_str(), flags, 0666);
+        // Non-blocking so that a FIFO cannot stall the open; cleared once the file is known regular.
+        int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
         if (fd < 0) throwOpenError(path, mode, errno);
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const bool folder = S_ISDIR(st.st_mode);
             ::close(fd);
-            throw EngineError(err::BadPath, "\"" + path + "\" is a folder, not a database file");
+            throw EngineError(err::BadPath, "\"" + path + (folder ? "\" is a folder, not a database file"
+                                                                  : "\" is not a regular file"));
         }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return std::make_unique<PosixFile>(fd, path, mode != OpenMode::ReadOnly);
     }
 

@@ -28,6 +28,8 @@ public:
     // Takes the whole-file exclusive lock (shared when opened read-only). False when another open
     // file description, in this process or another, holds a conflicting lock. Released on close.
     virtual bool tryLock() = 0;
+    // What tells this file apart from a copy of it (device and inode on POSIX).
+    virtual std::string identity() = 0;
 };
 
 class Vfs {
