@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds Tabrook and runs every test with CTest (labels unit, fixtures, interop); exits with
+# ctest's status. Installs missing packages, and mdb-reader for the interop tests.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
+MDB_READER_VERSION=3.2.0
+INTEROP_NODE="$TABROOK_BUILD/interop-node"
+
+ensure_packages "${TABROOK_BASE_PACKAGES[@]}" mdbtools nodejs npm
+
+# mdb-reader goes into build/interop-node/node_modules, never into the source tree.
+installed_version() {
+    node -p "require(process.argv[1]).version" "$INTEROP_NODE/node_modules/mdb-reader/package.json" 2>/dev/null || true
+}
+if [ "$(installed_version)" != "$MDB_READER_VERSION" ]; then
+    mkdir -p "$INTEROP_NODE"
+    npm install --prefix "$INTEROP_NODE" --no-save --no-package-lock --no-audit --no-fund \
+        "mdb-reader@$MDB_READER_VERSION"
+fi
+
+configure_and_build
+cd "$TABROOK_ROOT"
+exec ctest --test-dir build --output-on-failure -j"$(nproc)"
