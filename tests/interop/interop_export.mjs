@@ -92,7 +92,7 @@ function checkFile(options, MDBReader, file, label) {
             const others = options.referenceOnly ? [exported] : [exported, reading];
             result = compareTable({ columns: reading.columns, primary, others });
         } catch (e) {
-            if (!(e instanceof readers.ReaderError) && !(e instanceof Error && /CSV/.test(e.message))) throw e;
+            // A reader that fails (or prints unreadable CSV) is this table's mismatch.
             result = { matched: false, rows: 0, notes: [], mismatch: { row: 0, column: null, why: e.message, values: {} } };
         }
         if (!result.matched) failures++;

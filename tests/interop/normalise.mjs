@@ -218,8 +218,9 @@ export function compareValues(type, leftSource, a, rightSource, b) {
             }
             return a === b || (type === "float" && Math.fround(a) === Math.fround(b)) ? null : "differ";
         case "datetime":
-            // mdb-reader's Date carries milliseconds; the printed forms carry whole seconds.
-            return Math.abs(a - b) < 1 ? null : "differ";
+            // mdb-reader's Date carries milliseconds; the printed forms round to whole seconds.
+            if (leftSource === MDB_READER || rightSource === MDB_READER) return Math.abs(a - b) <= 0.5 ? null : "differ";
+            return a === b ? null : "differ";
         case "text":
         case "memo":
             return compareText(leftSource, a, rightSource, b);
