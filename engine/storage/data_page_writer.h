@@ -10,7 +10,6 @@
 
 namespace tabrook {
 
-constexpr size_t kMaxRowLength = kPageSize - 10 - 2;  // one row alone on a page
 constexpr unsigned kMaxSlots = 255;                 // a data pointer's row number is one byte
 constexpr uint32_t kLongValueOwner = 0x4C41564C;     // "LVAL" read as a little-endian u32
 
