@@ -1,0 +1,11 @@
+// The folder the Open dialog starts in: the sample database's folder ("samples" beside the
+// program or up to two folders above it) when it exists, else the user's home.
+#pragma once
+
+#include <string>
+
+namespace tabrook {
+
+std::string OpenDialogFolder();
+
+}  // namespace tabrook
