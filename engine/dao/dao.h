@@ -46,6 +46,9 @@ public:
     Value GetValue() const;
     // On a recordset's field: the length of the current value's data in bytes.
     int64_t FieldSize() const;
+    // On a recordset's field after AddNew or Edit: the new value, converted to the field's type
+    // (3421 when it does not convert, 3163 for a text longer than the field; 3020 when not editing).
+    void SetValue(const Value& value);
 
     explicit Field(std::shared_ptr<FieldState> state) : s_(std::move(state)) {}
 
@@ -140,6 +143,17 @@ public:
     void SetBookmark(const Bookmark& bookmark);
     void Close();
 
+    // Editing: AddNew or Edit fills the copy buffer, Update stores it, CancelUpdate drops it.
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    // The bookmark of the record last added or changed.
+    Bookmark LastModified() const;
+    enum EditModeValue { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
+    int EditMode() const;
+
     explicit Recordset(std::shared_ptr<RecordsetState> state) : s_(std::move(state)) {}
 
 private:
@@ -166,6 +180,12 @@ class Workspace {
 public:
     // exclusive: no other opener may share the file (always the case here); readOnly: no writes.
     Database OpenDatabase(const std::string& path, bool exclusive = true, bool readOnly = false);
+
+    // One level of transaction over every database open in the workspace: a nested BeginTrans
+    // is refused (3003); CommitTrans and Rollback without a BeginTrans give 3034.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
 };
 
 class DBEngine {

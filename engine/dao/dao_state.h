@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct TableDefState {
 
 private:
     const TableDefinition* definition_ = nullptr;
+    uint64_t generation_ = 0;  // of the file when definition_ was taken
     std::shared_ptr<const FieldList> fields_;
     std::vector<std::shared_ptr<IndexState>> indexes_;
     bool indexesRead_ = false;
@@ -61,16 +63,38 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
     std::shared_ptr<TableDefState> table;
     std::shared_ptr<const FieldList> fields;
     std::vector<RowId> rows;
-    int64_t position = 0;  // -1 before the first record, rows.size() after the last
+    int64_t position = 0;         // -1 before the first record, rows.size() after the last
+    bool currentDeleted = false;  // the record at `position` was deleted; rows[position] is the next
     bool open = true;
+    uint64_t generation = 0;      // of the file when `rows` was listed
 
     std::unique_ptr<RowDecoder> decoder;
     PageRef rowPage;
     int64_t loadedPosition = -2;
 
-    // The decoder holding the current record (3021 without one, 3420 once closed).
+    int editMode = Recordset::dbEditNone;
+    std::vector<Value> buffer;    // the copy buffer of AddNew / Edit
+    std::optional<RowId> lastModified;
+
+    // The decoder holding the current record (3021 without one, 3167 when it is deleted).
     const RowDecoder& currentRow();
-    void checkOpen() const;
+    // 3420 once closed; after a rollback, drops the rows the rollback removed.
+    void checkOpen();
+    bool hasCurrent() const { return !currentDeleted && position >= 0 && position < int64_t(rows.size()); }
+    // The value a field shows now: the copy buffer while editing, else the current record's.
+    Value fieldValue(size_t column);
+    void dropCachedRow() {
+        decoder.reset();
+        rowPage.reset();
+        loadedPosition = -2;
+    }
+};
+
+// The workspace: the open databases and whether a transaction is in progress on them.
+struct WorkspaceState {
+    std::vector<std::weak_ptr<DatabaseState>> databases;
+    bool inTransaction = false;
+    static WorkspaceState& instance();
 };
 
 // Fields of a table definition, as the Fields collection shows them.

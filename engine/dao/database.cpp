@@ -63,7 +63,61 @@ Database DBEngine::OpenDatabase(const std::string& path, bool exclusive, bool re
 
 Database Workspace::OpenDatabase(const std::string& path, bool /*exclusive*/, bool readOnly) {
     // Every database is held exclusively: a second opener is refused with 3045.
-    return Database(openDatabase(path, readOnly));
+    auto state = openDatabase(path, readOnly);
+    auto& open = WorkspaceState::instance().databases;
+    open.erase(std::remove_if(open.begin(), open.end(), [](const auto& db) { return db.expired() || !db.lock()->file; }),
+               open.end());
+    open.push_back(state);
+    if (WorkspaceState::instance().inTransaction && !readOnly) state->file->beginTransaction();
+    return Database(state);
+}
+
+WorkspaceState& WorkspaceState::instance() {
+    static WorkspaceState workspace;
+    return workspace;
+}
+
+namespace {
+
+std::vector<JetFile*> openWritableFiles() {
+    std::vector<JetFile*> files;
+    for (const auto& weak : WorkspaceState::instance().databases)
+        if (auto db = weak.lock(); db && db->file && !db->file->readOnly()) files.push_back(db->file.get());
+    return files;
+}
+
+}  // namespace
+
+void Workspace::BeginTrans() {
+    auto& ws = WorkspaceState::instance();
+    if (ws.inTransaction)
+        throw EngineError(3003, "a transaction is already in progress; transactions cannot be nested");
+    const auto files = openWritableFiles();
+    for (size_t i = 0; i < files.size(); ++i) {
+        try {
+            files[i]->beginTransaction();
+        } catch (...) {
+            for (size_t j = 0; j < i; ++j) files[j]->rollbackTransaction();
+            throw;
+        }
+    }
+    ws.inTransaction = true;
+}
+
+void Workspace::CommitTrans() {
+    auto& ws = WorkspaceState::instance();
+    if (!ws.inTransaction) throw EngineError(3034, "CommitTrans without BeginTrans");
+    ws.inTransaction = false;
+    for (JetFile* file : openWritableFiles())
+        if (file->inTransaction()) file->commitTransaction();
+}
+
+void Workspace::Rollback() {
+    auto& ws = WorkspaceState::instance();
+    if (!ws.inTransaction) throw EngineError(3034, "Rollback without BeginTrans");
+    ws.inTransaction = false;
+    for (JetFile* file : openWritableFiles())
+        if (file->inTransaction()) file->rollbackTransaction();
 }
 
 DatabaseState& Database::state() const {
@@ -79,6 +133,7 @@ tabrook::TableDefs Database::TableDefs() const {
 }
 
 void Database::Close() {
+    // An open transaction of this file ends with it, rolled back (the journal undoes it).
     if (s_) s_->file.reset();
 }
 

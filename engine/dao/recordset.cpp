@@ -1,9 +1,11 @@
-// Recordsets over a table: the table's rows in scan order, one current record, its values read
-// on demand. Bookmarks are the rows' stored positions.
+// Recordsets over a table: the table's rows in scan order, one current record read on demand,
+// and the copy buffer of AddNew / Edit stored by Update. Bookmarks are the rows' stored positions.
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/dao/dao_state.h"
 #include "engine/storage/table_scan.h"
+#include "engine/value/value_from_text.h"
 
 namespace tabrook {
 namespace {
@@ -11,23 +13,54 @@ namespace {
 constexpr int kObjectInvalid = 3420;
 constexpr int kInputTableNotFound = 3078;
 constexpr int kInvalidBookmark = 3159;
+constexpr int kNotEditing = 3020;
+constexpr int kRecordDeleted = 3167;
+constexpr int kFieldTooSmall = 3163;
 
 Bookmark bookmarkOf(RowId id) {
     const uint32_t pointer = id.pointer();
     return Bookmark{char(pointer >> 24), char(pointer >> 16), char(pointer >> 8), char(pointer)};
 }
 
+struct RowIdHash {
+    size_t operator()(RowId id) const { return std::hash<uint32_t>()(id.pointer()); }
+};
+
+[[noreturn]] void noCurrentRecord() { throw EngineError(err::NoCurrentRecord, "there is no current record"); }
+
 }  // namespace
 
-void RecordsetState::checkOpen() const {
+void RecordsetState::checkOpen() {
     if (!open) throw EngineError(kObjectInvalid, "the recordset is closed");
-    if (!database->file) throw EngineError(kObjectInvalid, "the recordset's database is closed");
+    JetFile& jet = database->jet();
+    if (generation == jet.generation()) return;
+    // A rollback happened: keep only the rows that still exist, in their order.
+    const auto live = listTableRows(jet.pager(), table->definition());
+    const std::unordered_set<RowId, RowIdHash> present(live.begin(), live.end());
+    std::vector<RowId> kept;
+    int64_t newPosition = 0;
+    bool currentGone = false;
+    for (int64_t i = 0; i < int64_t(rows.size()); ++i) {
+        if (i == position) {
+            newPosition = int64_t(kept.size());
+            currentGone = !present.count(rows[i]);
+        }
+        if (present.count(rows[i])) kept.push_back(rows[i]);
+    }
+    if (position >= int64_t(rows.size())) newPosition = int64_t(kept.size());
+    if (position < 0) newPosition = -1;
+    rows = std::move(kept);
+    position = newPosition;
+    currentDeleted = currentDeleted || currentGone;
+    if (lastModified && !present.count(*lastModified)) lastModified.reset();
+    dropCachedRow();
+    generation = jet.generation();
 }
 
 const RowDecoder& RecordsetState::currentRow() {
     checkOpen();
-    if (position < 0 || position >= static_cast<int64_t>(rows.size()))
-        throw EngineError(err::NoCurrentRecord, "there is no current record");
+    if (currentDeleted) throw EngineError(kRecordDeleted, "the current record was deleted");
+    if (!hasCurrent()) noCurrentRecord();
     if (loadedPosition != position) {
         JetFile& jet = database->jet();
         const TableDefinition& def = table->definition();
@@ -38,6 +71,12 @@ const RowDecoder& RecordsetState::currentRow() {
         loadedPosition = position;
     }
     return *decoder;
+}
+
+Value RecordsetState::fieldValue(size_t column) {
+    checkOpen();
+    if (editMode != Recordset::dbEditNone) return buffer.at(column);
+    return currentRow().value(column);
 }
 
 Recordset Database::OpenRecordset(const std::string& source, int type) {
@@ -54,6 +93,7 @@ Recordset Database::OpenRecordset(const std::string& source, int type) {
     rs->table = table;
     JetFile& jet = s_->jet();
     rs->rows = listTableRows(jet.pager(), table->definition());
+    rs->generation = jet.generation();
     auto fields = std::make_shared<FieldList>();
     for (const auto& field : *table->fields()) {
         auto bound = std::make_shared<FieldState>(*field);
@@ -82,25 +122,36 @@ bool Recordset::Bof() const {
 
 void Recordset::MoveFirst() {
     auto& s = state();
-    if (s.rows.empty()) throw EngineError(err::NoCurrentRecord, "there is no current record");
+    if (s.rows.empty()) noCurrentRecord();
     s.position = 0;
+    s.currentDeleted = false;
 }
 
 void Recordset::MoveLast() {
     auto& s = state();
-    if (s.rows.empty()) throw EngineError(err::NoCurrentRecord, "there is no current record");
+    if (s.rows.empty()) noCurrentRecord();
     s.position = static_cast<int64_t>(s.rows.size()) - 1;
+    s.currentDeleted = false;
 }
 
 void Recordset::MoveNext() {
     auto& s = state();
-    if (Eof()) throw EngineError(err::NoCurrentRecord, "there is no current record");
+    if (s.currentDeleted) {
+        s.currentDeleted = false;  // the next record already sits at this position
+        return;
+    }
+    if (Eof()) noCurrentRecord();
     ++s.position;
 }
 
 void Recordset::MovePrevious() {
     auto& s = state();
-    if (Bof()) throw EngineError(err::NoCurrentRecord, "there is no current record");
+    if (s.currentDeleted) {
+        s.currentDeleted = false;
+        --s.position;
+        return;
+    }
+    if (Bof()) noCurrentRecord();
     --s.position;
 }
 
@@ -110,8 +161,7 @@ tabrook::Fields Recordset::Fields() const { return tabrook::Fields(state().field
 
 Bookmark Recordset::GetBookmark() const {
     auto& s = state();
-    if (s.position < 0 || s.position >= static_cast<int64_t>(s.rows.size()))
-        throw EngineError(err::NoCurrentRecord, "there is no current record");
+    if (!s.hasCurrent()) noCurrentRecord();
     return bookmarkOf(s.rows[s.position]);
 }
 
@@ -124,6 +174,7 @@ void Recordset::SetBookmark(const Bookmark& bookmark) {
         auto found = std::find(s.rows.begin(), s.rows.end(), id);
         if (found != s.rows.end()) {
             s.position = found - s.rows.begin();
+            s.currentDeleted = false;
             return;
         }
     }
@@ -133,15 +184,108 @@ void Recordset::SetBookmark(const Bookmark& bookmark) {
 void Recordset::Close() {
     if (!s_) return;
     s_->open = false;
-    s_->decoder.reset();
-    s_->rowPage.reset();
+    s_->dropCachedRow();
     s_->rows.clear();
+    s_->buffer.clear();
 }
+
+void Recordset::AddNew() {
+    auto& s = state();
+    const auto& columns = s.table->definition().columns;
+    s.buffer.assign(columns.size(), Value());
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].type == DataType::Boolean) s.buffer[i] = Value::boolean(false);
+    s.editMode = dbEditAdd;
+}
+
+void Recordset::Edit() {
+    auto& s = state();
+    const RowDecoder& row = s.currentRow();
+    std::vector<Value> values;
+    for (size_t i = 0; i < s.table->definition().columns.size(); ++i) values.push_back(row.value(i));
+    s.buffer = std::move(values);
+    s.editMode = dbEditInProgress;
+}
+
+void Recordset::CancelUpdate() {
+    auto& s = state();
+    if (s.editMode == dbEditNone) throw EngineError(kNotEditing, "CancelUpdate without AddNew or Edit");
+    s.editMode = dbEditNone;
+    s.buffer.clear();
+}
+
+void Recordset::Update() {
+    auto& s = state();
+    if (s.editMode == dbEditNone) throw EngineError(kNotEditing, "Update without AddNew or Edit");
+    JetFile& jet = s.database->jet();
+    const TableDefState& table = *s.table;
+    RowId id{};
+    if (s.editMode == dbEditAdd) {
+        jet.change([&] { id = jet.store(table.entry.tdefPage(), table.entry.name).insert(s.buffer); });
+        s.checkOpen();
+        s.rows.push_back(id);
+    } else {
+        if (!s.hasCurrent()) noCurrentRecord();
+        id = s.rows[s.position];
+        jet.change([&] { jet.store(table.entry.tdefPage(), table.entry.name).update(id, s.buffer); });
+        s.checkOpen();
+    }
+    s.dropCachedRow();
+    s.lastModified = id;
+    s.editMode = dbEditNone;
+    s.buffer.clear();
+}
+
+void Recordset::Delete() {
+    auto& s = state();
+    if (s.editMode != dbEditNone) s.editMode = dbEditNone;
+    if (s.currentDeleted) throw EngineError(kRecordDeleted, "the current record was deleted already");
+    if (!s.hasCurrent()) noCurrentRecord();
+    JetFile& jet = s.database->jet();
+    const RowId id = s.rows[s.position];
+    jet.change([&] { jet.store(s.table->entry.tdefPage(), s.table->entry.name).remove(id); });
+    s.checkOpen();
+    auto found = std::find(s.rows.begin(), s.rows.end(), id);
+    if (found != s.rows.end()) {
+        s.position = found - s.rows.begin();
+        s.rows.erase(found);
+        s.currentDeleted = true;
+    }
+    s.dropCachedRow();
+}
+
+Bookmark Recordset::LastModified() const {
+    auto& s = state();
+    if (!s.lastModified) throw EngineError(kInvalidBookmark, "no record was added or changed yet");
+    return bookmarkOf(*s.lastModified);
+}
+
+int Recordset::EditMode() const { return state().editMode; }
 
 Value Field::GetValue() const {
     auto rs = state().recordset.lock();
     if (!rs) throw EngineError(3219, "field \"" + state().name + "\" has no value outside a recordset");
-    return rs->currentRow().value(state().columnIndex);
+    return rs->fieldValue(state().columnIndex);
+}
+
+void Field::SetValue(const Value& value) {
+    const FieldState& field = state();
+    auto rs = field.recordset.lock();
+    if (!rs) throw EngineError(3219, "field \"" + field.name + "\" has no value outside a recordset");
+    rs->checkOpen();
+    if (rs->editMode == Recordset::dbEditNone)
+        throw EngineError(kNotEditing, "field \"" + field.name + "\" can be set only after AddNew or Edit");
+    Value converted = convertValue(value, field.type, field.name);
+    if (field.type == DataType::Boolean && converted.isNull()) converted = Value::boolean(false);
+    if ((field.type == DataType::Text || field.type == DataType::Binary) && !converted.isNull()) {
+        const size_t length = field.type == DataType::Text
+                                  ? rs->database->jet().codePage().encode(converted.asText()).size()
+                                  : converted.asBinary().size();
+        if (length > static_cast<size_t>(field.size))
+            throw EngineError(kFieldTooSmall, "the value for field \"" + field.name + "\" is longer than its size " +
+                                                  std::to_string(field.size));
+    }
+    rs->buffer.at(field.columnIndex) = std::move(converted);
 }
 
 int64_t Field::FieldSize() const {

@@ -51,10 +51,12 @@ std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_
 }
 
 const TableDefinition& TableDefState::definition() {
-    if (!definition_) {
-        auto db = database.lock();
-        if (!db) throw EngineError(3420, "the database of table \"" + entry.name + "\" is closed");
-        definition_ = &db->jet().tableDefinition(entry.tdefPage(), entry.name);
+    auto db = database.lock();
+    if (!db) throw EngineError(3420, "the database of table \"" + entry.name + "\" is closed");
+    JetFile& jet = db->jet();
+    if (!definition_ || generation_ != jet.generation()) {
+        definition_ = &jet.tableDefinition(entry.tdefPage(), entry.name);
+        generation_ = jet.generation();
     }
     return *definition_;
 }

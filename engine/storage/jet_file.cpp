@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/storage/page_allocator.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook {
@@ -35,6 +36,7 @@ std::unique_ptr<JetFile> JetFile::open(Vfs& vfs, const std::string& path, bool r
     jet->codePage_ = &CodePage::get(jet->header_.codePage);
     jet->pager_ = std::make_unique<Pager>(vfs, path, std::move(file), readOnly);
     jet->catalog_ = readCatalog(*jet->pager_, *jet->codePage_);
+    jet->vfs_ = &vfs;
     return jet;
 }
 
@@ -42,6 +44,55 @@ const TableDefinition& JetFile::tableDefinition(uint32_t tdefPage, const std::st
     auto& slot = definitions_[tdefPage];
     if (!slot)
         slot = std::make_unique<TableDefinition>(readTableDefinition(*pager_, tdefPage, *codePage_, name));
+    return *slot;
+}
+
+JetFile::~JetFile() = default;
+
+void JetFile::forgetCaches() {
+    stores_.clear();
+    space_.reset();
+    allocator_.reset();
+    definitions_.clear();
+    ++generation_;
+}
+
+void JetFile::beginTransaction() { pager_->begin(); }
+
+void JetFile::commitTransaction() {
+    try {
+        pager_->commit();
+    } catch (...) {
+        forgetCaches();
+        throw;
+    }
+}
+
+void JetFile::rollbackTransaction() {
+    try {
+        pager_->rollback();
+    } catch (...) {
+        forgetCaches();
+        throw;
+    }
+    forgetCaches();
+    catalog_ = readCatalog(*pager_, *codePage_);
+}
+
+TableStore& JetFile::store(uint32_t tdefPage, const std::string& name) {
+    auto& slot = stores_[tdefPage];
+    if (!slot) {
+        tableDefinition(tdefPage, name);
+        TableDefinition& def = *definitions_[tdefPage];
+        if (!def.realIndexes.empty())
+            throw EngineError(3027, "the table \"" + name +
+                                        "\" has indexes, which this version cannot keep up to date yet; it is read-only");
+        if (!allocator_) {
+            allocator_ = std::make_unique<PageAllocator>(*pager_);
+            space_ = std::make_unique<PageSpace>(*pager_, *allocator_);
+        }
+        slot = std::make_unique<TableStore>(*space_, def, *codePage_);
+    }
     return *slot;
 }
 

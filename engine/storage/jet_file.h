@@ -11,7 +11,9 @@
 #include "engine/storage/code_page.h"
 #include "engine/storage/file_header.h"
 #include "engine/storage/pager.h"
+#include "engine/storage/page_space.h"
 #include "engine/storage/table_definition.h"
+#include "engine/storage/table_store.h"
 #include "engine/storage/vfs.h"
 
 namespace tabrook {
@@ -31,11 +33,48 @@ public:
     // What opening had to do first (an interrupted transaction rolled back, a journal set aside).
     const std::string& recoveryNote() const { return recoveryNote_; }
 
-    // The definition of the table whose tdef is on `tdefPage`, read once and kept.
+    // The definition of the table whose tdef is on `tdefPage`, read once and kept until a
+    // rollback (see generation()).
     const TableDefinition& tableDefinition(uint32_t tdefPage, const std::string& name);
+
+    // Writing. Changes happen inside a transaction: an explicit one (begin ... commit or
+    // rollback) or, for a change made outside one, its own (see change()).
+    bool inTransaction() const { return pager_->inTransaction(); }
+    void beginTransaction();
+    void commitTransaction();
+    // Undoes the transaction and forgets every cached definition, store and catalog entry.
+    void rollbackTransaction();
+    // Grows by one on every rollback: whoever keeps definitions or row ids re-reads them then.
+    uint64_t generation() const { return generation_; }
+    // Throws 3051-style errors when the file cannot be changed (read-only, or broken by a failure).
+    void checkWritable() const { pager_->checkWritable(); }
+    // The rows of a table for changing; 3027 for a table whose indexes cannot be maintained yet.
+    TableStore& store(uint32_t tdefPage, const std::string& name);
+
+    // Runs `step` in the open transaction, or in a transaction of its own that is committed when
+    // `step` succeeds and rolled back when it throws.
+    template <typename F>
+    void change(F&& step) {
+        checkWritable();
+        if (inTransaction()) {
+            step();
+            return;
+        }
+        beginTransaction();
+        try {
+            step();
+        } catch (...) {
+            if (inTransaction()) rollbackTransaction();
+            throw;
+        }
+        commitTransaction();
+    }
+
+    ~JetFile();
 
 private:
     JetFile() = default;
+    void forgetCaches();
 
     std::string path_;
     bool readOnly_ = false;
@@ -45,6 +84,11 @@ private:
     std::unique_ptr<Pager> pager_;
     std::vector<CatalogEntry> catalog_;
     std::map<uint32_t, std::unique_ptr<TableDefinition>> definitions_;
+    std::unique_ptr<PageAllocator> allocator_;
+    std::unique_ptr<PageSpace> space_;
+    std::map<uint32_t, std::unique_ptr<TableStore>> stores_;
+    uint64_t generation_ = 0;
+    Vfs* vfs_ = nullptr;
 };
 
 }  // namespace tabrook

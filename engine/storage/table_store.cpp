@@ -1,0 +1,187 @@
+// TableStore: row placement, long values and overflow rows.
+#include "engine/storage/table_store.h"
+
+#include <algorithm>
+
+#include "engine/storage/data_page.h"
+#include "engine/storage/data_page_writer.h"
+#include "engine/storage/long_value.h"
+#include "engine/storage/long_value_writer.h"
+#include "engine/storage/row_decoder.h"
+#include "engine/storage/row_encoder.h"
+#include "engine/storage/table_scan.h"
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+namespace {
+
+constexpr size_t kRowCountOffset = 0x0C;
+constexpr size_t kAutoNumberOffset = 0x10;
+constexpr size_t kPointerRowLength = 4;
+
+void putU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+const LongValueColumnMaps& mapsOf(const TableDefinition& table, const ColumnDefinition& column) {
+    for (const auto& maps : table.longValueMaps)
+        if (maps.columnNumber == column.number) return maps;
+    raiseDamage({table.name, table.tdefPage}, "column \"" + column.name + "\" has no long-value pages");
+}
+
+std::span<const uint8_t> asBytes(const Value& value, std::vector<uint8_t>& scratch, const CodePage& codePage) {
+    if (value.kind() == Value::Kind::Binary) return value.asBinary();
+    const std::string bytes = codePage.encode(value.asText());
+    scratch.assign(bytes.begin(), bytes.end());
+    return scratch;
+}
+
+}  // namespace
+
+TableStore::TableStore(PageSpace& space, TableDefinition& table, const CodePage& codePage)
+    : space_(space), table_(table), codePage_(codePage) {}
+
+// Long-value columns become their stored fields: placeholders of the right size when only
+// measuring, the real fields (their rows written) when `write` is set.
+std::vector<Value> TableStore::storedFields(std::vector<Value> values, bool write) {
+    std::vector<uint8_t> scratch;
+    for (size_t i = 0; i < table_.columns.size(); ++i) {
+        const ColumnDefinition& column = table_.columns[i];
+        if (!column.isLongValue() || values[i].isNull()) continue;
+        const auto data = asBytes(values[i], scratch, codePage_);
+        if (data.size() > kLongValueMaxLength)
+            throw EngineError(3047, "the value for field \"" + column.name + "\" is larger than 1 GB");
+        if (write) {
+            values[i] = Value::binary(writeLongValue(space_, mapsOf(table_, column), data, site()));
+        } else {
+            std::vector<uint8_t> placeholder(longValueFieldSize(data.size()), 0);
+            values[i] = Value::binary(std::move(placeholder));
+        }
+    }
+    return values;
+}
+
+void TableStore::writeCounts() {
+    PageBytes& page = space_.pager().modify(table_.tdefPage);
+    putU32(page.data() + kRowCountOffset, table_.rowCount);
+    putU32(page.data() + kAutoNumberOffset, table_.autoNumber);
+}
+
+// Puts a row on the table's current insert page, or on a new page when it does not fit.
+RowId TableStore::placeRow(std::span<const uint8_t> row, uint16_t flags) {
+    Pager& pager = space_.pager();
+    if (!insertPage_) {
+        const auto pages = space_.pagesInMap(table_.freeMap, site());
+        if (!pages.empty()) insertPage_ = pages.back();
+    }
+    if (insertPage_ && !canAddRow(*pager.page(*insertPage_, site()), row.size())) {
+        space_.markInMap(table_.freeMap, *insertPage_, false);  // full: no longer a place for inserts
+        insertPage_.reset();
+    }
+    if (!insertPage_) {
+        const uint32_t number = space_.allocatePage();
+        formatDataPage(pager.modify(number), table_.tdefPage);
+        space_.markInMap(table_.ownedMap, number, true);
+        space_.markInMap(table_.freeMap, number, true);
+        insertPage_ = number;
+    }
+    const uint8_t slot = addRow(pager.modify(*insertPage_), row, flags);
+    return {*insertPage_, slot};
+}
+
+RowId TableStore::insert(std::vector<Value> values) {
+    if (values.size() != table_.columns.size())
+        throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
+                                                    std::to_string(table_.columns.size()) + " values");
+    uint32_t counter = table_.autoNumber;
+    for (size_t i = 0; i < table_.columns.size(); ++i) {
+        if (!table_.columns[i].isAutoIncrement()) continue;
+        if (values[i].isNull()) {
+            if (counter == 0x7FFFFFFF)
+                throw EngineError(err::Overflow, "the counter of \"" + table_.name + "\" is exhausted");
+            values[i] = Value::longInt(static_cast<int32_t>(++counter));
+        } else if (values[i].kind() == Value::Kind::Long && values[i].asLong() > static_cast<int32_t>(counter)) {
+            counter = static_cast<uint32_t>(values[i].asLong());
+        }
+    }
+    encodeRow(table_, storedFields(values, false), codePage_);  // every error before any change
+    const std::vector<uint8_t> row = encodeRow(table_, storedFields(std::move(values), true), codePage_);
+    const RowId id = placeRow(row, 0);
+    ++table_.rowCount;
+    table_.autoNumber = counter;
+    writeCounts();
+    return id;
+}
+
+void TableStore::releaseLongValues(std::span<const uint8_t> row, uint32_t page) {
+    RowDecoder decoder(table_, codePage_, space_.pager());
+    decoder.load(row, page);
+    std::vector<std::vector<uint8_t>> fields;
+    for (size_t i = 0; i < table_.columns.size(); ++i)
+        if (table_.columns[i].isLongValue()) {
+            auto bytes = decoder.storedBytes(i);
+            fields.emplace_back(bytes.begin(), bytes.end());
+        }
+    for (const auto& field : fields) freeLongValue(space_, field, {table_.name, page});
+}
+
+void TableStore::update(RowId id, std::vector<Value> values) {
+    if (values.size() != table_.columns.size())
+        throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
+                                                    std::to_string(table_.columns.size()) + " values");
+    encodeRow(table_, storedFields(values, false), codePage_);
+    Pager& pager = space_.pager();
+    PageRef holder;
+    uint32_t targetPage = 0;
+    {
+        auto old = fetchTableRow(pager, table_, id, holder, targetPage);
+        std::vector<uint8_t> copy(old.begin(), old.end());
+        releaseLongValues(copy, targetPage);
+    }
+    const std::vector<uint8_t> row = encodeRow(table_, storedFields(std::move(values), true), codePage_);
+
+    DataPageView home(*pager.page(id.page, site()), id.page, site());
+    const bool wasMoved = home.slot(id.row).kind == SlotKind::Pointer;
+    const RowId target = wasMoved ? RowId::fromPointer(readU32(home.slot(id.row).bytes.data())) : id;
+    if (canReplaceRow(*pager.page(target.page, site()), target.row, row.size())) {
+        replaceRow(pager.modify(target.page), target.row, row, wasMoved ? kSlotMoved : 0);
+        return;
+    }
+    // The row outgrew its page: it moves, and its own slot keeps a pointer to it.
+    if (!wasMoved && !canReplaceRow(*pager.page(id.page, site()), id.row, kPointerRowLength))
+        throw EngineError(3047, "the record of \"" + table_.name + "\" cannot grow: its page is full");
+    if (wasMoved) deleteRow(pager.modify(target.page), target.row);
+    const RowId moved = placeRow(row, kSlotMoved);
+    std::vector<uint8_t> pointer(kPointerRowLength);
+    putU32(pointer.data(), moved.pointer());
+    replaceRow(pager.modify(id.page), id.row, pointer, kSlotPointer);
+}
+
+void TableStore::remove(RowId id) {
+    Pager& pager = space_.pager();
+    PageRef holder;
+    uint32_t targetPage = 0;
+    auto old = fetchTableRow(pager, table_, id, holder, targetPage);
+    std::vector<uint8_t> copy(old.begin(), old.end());
+    releaseLongValues(copy, targetPage);
+    DataPageView home(*pager.page(id.page, site()), id.page, site());
+    if (home.slot(id.row).kind == SlotKind::Pointer) {
+        const RowId target = RowId::fromPointer(readU32(home.slot(id.row).bytes.data()));
+        deleteRow(pager.modify(target.page), target.row);
+    }
+    deleteRow(pager.modify(id.page), id.row);
+    if (table_.rowCount > 0) --table_.rowCount;
+    writeCounts();
+}
+
+std::vector<Value> TableStore::read(RowId id) {
+    PageRef holder;
+    uint32_t page = 0;
+    RowDecoder decoder(table_, codePage_, space_.pager());
+    decoder.load(fetchTableRow(space_.pager(), table_, id, holder, page), page);
+    std::vector<Value> values;
+    for (size_t i = 0; i < table_.columns.size(); ++i) values.push_back(decoder.value(i));
+    return values;
+}
+
+}  // namespace tabrook

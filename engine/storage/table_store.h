@@ -1,0 +1,45 @@
+// TableStore: the rows of one table as the object API changes them: insert, update and delete
+// with their long values, overflow rows when a row outgrows its page, the row count and the
+// auto-increment counter in the table definition. Runs inside a pager transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/storage/code_page.h"
+#include "engine/storage/page_space.h"
+#include "engine/storage/table_definition.h"
+#include "engine/value/value.h"
+
+namespace tabrook {
+
+class TableStore {
+public:
+    // `table` is the cached definition, kept current by the store.
+    TableStore(PageSpace& space, TableDefinition& table, const CodePage& codePage);
+
+    // `values`: one per column in descriptor order, Null or of the column's kind (Memo as Text,
+    // Long Binary as Binary holding the whole value). A Null auto-increment field takes the next
+    // counter value; an explicit one is kept and moves the counter past it. Returns the row's id.
+    RowId insert(std::vector<Value> values);
+    void update(RowId id, std::vector<Value> values);
+    void remove(RowId id);
+    // The row's values (long values read in full).
+    std::vector<Value> read(RowId id);
+
+private:
+    std::vector<Value> storedFields(std::vector<Value> values, bool write);
+    void releaseLongValues(std::span<const uint8_t> row, uint32_t page);
+    RowId placeRow(std::span<const uint8_t> row, uint16_t flags);
+    void writeCounts();
+    DamageSite site() const { return {table_.name, -1}; }
+
+    PageSpace& space_;
+    TableDefinition& table_;
+    const CodePage& codePage_;
+    std::optional<uint32_t> insertPage_;
+};
+
+}  // namespace tabrook
