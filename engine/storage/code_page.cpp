@@ -161,6 +161,10 @@ const CodePage& CodePage::get(int codePage) {
 }
 
 std::string CodePage::decode(std::string_view bytes) const {
+    // Plain ASCII, the common case, is its own UTF-8.
+    size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+    if (ascii == bytes.size()) return std::string(bytes);
     std::string out;
     out.resize(bytes.size() * 4);
     char* dst = out.data();

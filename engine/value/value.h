@@ -55,18 +55,18 @@ public:
     enum class Kind { Null, Boolean, Byte, Integer, Long, Currency, Single, Double, Date, Text, Binary, Guid };
 
     Value() = default;
-    static Value boolean(bool v) { return Value(Storage(std::in_place_index<1>, v)); }
-    static Value byte(uint8_t v) { return Value(Storage(std::in_place_index<2>, v)); }
-    static Value integer(int16_t v) { return Value(Storage(std::in_place_index<3>, v)); }
-    static Value longInt(int32_t v) { return Value(Storage(std::in_place_index<4>, v)); }
-    static Value currency(Currency v) { return Value(Storage(std::in_place_index<5>, v)); }
-    static Value single(float v) { return Value(Storage(std::in_place_index<6>, v)); }
-    static Value dbl(double v) { return Value(Storage(std::in_place_index<7>, v)); }
-    static Value date(DateTime v) { return Value(Storage(std::in_place_index<8>, v)); }
+    static Value boolean(bool v) { return Value(std::in_place_index<1>, v); }
+    static Value byte(uint8_t v) { return Value(std::in_place_index<2>, v); }
+    static Value integer(int16_t v) { return Value(std::in_place_index<3>, v); }
+    static Value longInt(int32_t v) { return Value(std::in_place_index<4>, v); }
+    static Value currency(Currency v) { return Value(std::in_place_index<5>, v); }
+    static Value single(float v) { return Value(std::in_place_index<6>, v); }
+    static Value dbl(double v) { return Value(std::in_place_index<7>, v); }
+    static Value date(DateTime v) { return Value(std::in_place_index<8>, v); }
     // Text in UTF-8.
-    static Value text(std::string utf8) { return Value(Storage(std::in_place_index<9>, std::move(utf8))); }
-    static Value binary(std::vector<uint8_t> v) { return Value(Storage(std::in_place_index<10>, std::move(v))); }
-    static Value guid(Guid v) { return Value(Storage(std::in_place_index<11>, v)); }
+    static Value text(std::string utf8) { return Value(std::in_place_index<9>, std::move(utf8)); }
+    static Value binary(std::vector<uint8_t> v) { return Value(std::in_place_index<10>, std::move(v)); }
+    static Value guid(Guid v) { return Value(std::in_place_index<11>, v); }
 
     Kind kind() const { return static_cast<Kind>(data_.index()); }
     bool isNull() const { return data_.index() == 0; }
@@ -89,7 +89,8 @@ public:
 private:
     using Storage = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, Currency, float,
                                  double, DateTime, std::string, std::vector<uint8_t>, Guid>;
-    explicit Value(Storage s) : data_(std::move(s)) {}
+    template <std::size_t I, typename T>
+    Value(std::in_place_index_t<I> kind, T&& v) : data_(kind, std::forward<T>(v)) {}
 
     template <std::size_t I>
     const std::variant_alternative_t<I, Storage>& get() const {
