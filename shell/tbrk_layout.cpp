@@ -48,7 +48,7 @@ QPixmap drawPicBar() {
 
 }  // namespace
 
-const char* const kCreditLine = "Tabrook 4.0\nJet 3 database utility\n(c) 2024 The Tabrook developers";
+const char* const kCreditLine = "Tabrook 4.0\nby the Tabrook developers\n(c) 2024";
 
 TBRK::TBRK()
     : ui::Form("TBRK"),

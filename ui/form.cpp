@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QWindow>
 
 #include "ui/colors.h"
 #include "ui/fonts.h"
@@ -143,7 +144,13 @@ void Form::paintOn(QPainter& painter) {
     painter_ = nullptr;
 }
 
-void Form::Refresh() { surface_->repaint(); }
+void Form::Refresh() {
+    QWindow* handle = window_->windowHandle();
+    if (handle && handle->isExposed())
+        surface_->repaint();
+    else
+        surface_->grab();  // not on screen yet: paint into an image so the paint event still runs
+}
 
 void Form::ensureLoaded() {
     if (loaded_) return;

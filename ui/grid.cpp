@@ -28,6 +28,8 @@ Grid::Grid(Form& form, const std::string& name)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideNone);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < Rows(); ++r) styleRow(r);
     row_ = selStartRow_ = fixedRows_;
     QObject::connect(table_, &QTableWidget::cellPressed, [this](int r, int c) { cellClicked(r, c); });

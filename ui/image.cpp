@@ -34,7 +34,7 @@ Image::Image(Form& form, const std::string& name)
     label_->installEventFilter(filter_.get());
 }
 
-Image::~Image() { label_->removeEventFilter(filter_.get()); }
+Image::~Image() = default;
 
 void Image::setPicture(const QPixmap& picture) {
     picture_ = picture;

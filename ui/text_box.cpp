@@ -51,10 +51,8 @@ TextBox::TextBox(Form& form, const std::string& name, bool multiLine)
     }
 }
 
-TextBox::~TextBox() {
-    // The widget may outlive this wrapper by a moment; it must not call a dead filter.
-    widget_->removeEventFilter(filter_.get());
-}
+// The form deletes its widgets before the wrappers; a deleted filter leaves its widget's list.
+TextBox::~TextBox() = default;
 
 std::string TextBox::Text() const {
     return (line_ ? line_->text() : plain_->toPlainText()).toStdString();
