@@ -8,7 +8,7 @@
 
 namespace tabrook {
 
-std::unique_ptr<JetFile> JetFile::open(Vfs& vfs, const std::string& path, bool readOnly) {
+std::unique_ptr<JetFile> JetFile::open(Vfs& vfs, const std::string& path, bool readOnly, size_t cachePages) {
     // A journal left by an interrupted transaction must be rolled back, even by a reader.
     const bool hotJournal = vfs.exists(journalPathFor(path));
     std::unique_ptr<VfsFile> file;
@@ -34,7 +34,7 @@ std::unique_ptr<JetFile> JetFile::open(Vfs& vfs, const std::string& path, bool r
     jet->recoveryNote_ = std::move(note);
     jet->header_ = readFileHeader(first, size, path);
     jet->codePage_ = &CodePage::get(jet->header_.codePage);
-    jet->pager_ = std::make_unique<Pager>(vfs, path, std::move(file), readOnly);
+    jet->pager_ = std::make_unique<Pager>(vfs, path, std::move(file), readOnly, cachePages);
     jet->catalog_ = readCatalog(*jet->pager_, *jet->codePage_);
     jet->vfs_ = &vfs;
     return jet;
@@ -80,20 +80,37 @@ void JetFile::rollbackTransaction() {
 }
 
 TableStore& JetFile::store(uint32_t tdefPage, const std::string& name) {
+    return makeStore(tdefPage, name, true);
+}
+
+TableStore& JetFile::catalogStore(uint32_t tdefPage, const std::string& name) {
+    return makeStore(tdefPage, name, false);
+}
+
+TableStore& JetFile::makeStore(uint32_t tdefPage, const std::string& name, bool checkIndexes) {
     auto& slot = stores_[tdefPage];
     if (!slot) {
         tableDefinition(tdefPage, name);
         TableDefinition& def = *definitions_[tdefPage];
-        if (!def.realIndexes.empty())
+        if (checkIndexes && !def.realIndexes.empty())
             throw EngineError(3027, "the table \"" + name +
                                         "\" has indexes, which this version cannot keep up to date yet; it is read-only");
-        if (!allocator_) {
-            allocator_ = std::make_unique<PageAllocator>(*pager_);
-            space_ = std::make_unique<PageSpace>(*pager_, *allocator_);
-        }
-        slot = std::make_unique<TableStore>(*space_, def, *codePage_);
+        slot = std::make_unique<TableStore>(space(), def, *codePage_);
     }
     return *slot;
+}
+
+PageSpace& JetFile::space() {
+    if (!allocator_) {
+        allocator_ = std::make_unique<PageAllocator>(*pager_);
+        space_ = std::make_unique<PageSpace>(*pager_, *allocator_);
+    }
+    return *space_;
+}
+
+void JetFile::structureChanged() {
+    forgetCaches();
+    catalog_ = readCatalog(*pager_, *codePage_);
 }
 
 }  // namespace tabrook

@@ -22,7 +22,8 @@ class JetFile {
 public:
     // Opens and locks the file: 3024/3044/3051 from the file system, 3045 when another opener
     // holds it, 3343 when it is no Jet 3 database, 3049 when its catalog is damaged.
-    static std::unique_ptr<JetFile> open(Vfs& vfs, const std::string& path, bool readOnly);
+    static std::unique_ptr<JetFile> open(Vfs& vfs, const std::string& path, bool readOnly,
+                                         size_t cachePages = Pager::kDefaultCachePages);
 
     const std::string& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
@@ -50,6 +51,14 @@ public:
     void checkWritable() const { pager_->checkWritable(); }
     // The rows of a table for changing; 3027 for a table whose indexes cannot be maintained yet.
     TableStore& store(uint32_t tdefPage, const std::string& name);
+    // The rows of an engine table (MSysObjects, MSysACEs) for the catalog writer, given even while
+    // store() refuses indexed tables: until stores keep indexes, such rows get no index entries.
+    TableStore& catalogStore(uint32_t tdefPage, const std::string& name);
+    // Pages and usage maps, for changes of structure (tables created, dropped, extended).
+    PageSpace& space();
+    // After a table was created, dropped or given a column: re-reads the catalog and forgets every
+    // cached definition and store; generation() grows, so their holders re-read them too.
+    void structureChanged();
 
     // Runs `step` in the open transaction, or in a transaction of its own that is committed when
     // `step` succeeds and rolled back when it throws.
@@ -75,6 +84,7 @@ public:
 private:
     JetFile() = default;
     void forgetCaches();
+    TableStore& makeStore(uint32_t tdefPage, const std::string& name, bool checkIndexes);
 
     std::string path_;
     bool readOnly_ = false;

@@ -1,0 +1,25 @@
+// The fault loop of the crash-safety tests: for n = 1, 2, ... make a fresh copy of the starting
+// file, run an operation with a fault injected at its n-th write or flush, then reopen the file
+// with the real file system and check it; stop at the first n where no fault fired.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tests/support/fault_vfs.h"
+
+namespace tabrook::testing {
+
+struct FaultLoop {
+    // Writes the starting file at `path`.
+    std::function<void(const std::string& path)> prepare;
+    // Runs the operation on `path` through `vfs`; may throw.
+    std::function<void(Vfs& vfs, const std::string& path)> operation;
+    // Checks the reopened file; `completed` tells whether the operation ran without a fault.
+    std::function<void(const std::string& path, bool completed)> check;
+};
+
+// Returns the number of fault positions tried.
+int runFaultLoop(const FaultLoop& loop, Fault fault, const std::string& path, int limit = 5000);
+
+}  // namespace tabrook::testing
