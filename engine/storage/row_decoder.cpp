@@ -83,6 +83,17 @@ uint64_t RowDecoder::dataLength(size_t index) const {
     return bytes.size();
 }
 
+std::span<const uint8_t> RowDecoder::storedBytes(size_t index) const {
+    const ColumnDefinition& column = table_.columns.at(index);
+    if (column.type == DataType::Boolean || !present(column)) return {};
+    if (!column.isFixed()) return varBytes(column);
+    const size_t start = 1 + size_t(column.fixedOffset);
+    const size_t width = fixedWidth(column);
+    if (start + width > dataEnd_)
+        raiseDamage(site(), "column \"" + column.name + "\" lies outside its row");
+    return row_.subspan(start, width);
+}
+
 Value RowDecoder::value(size_t index) const {
     const ColumnDefinition& column = table_.columns.at(index);
     if (column.type == DataType::Boolean) return Value::boolean(present(column));

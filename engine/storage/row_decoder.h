@@ -24,6 +24,9 @@ public:
     Value value(size_t index) const;
     // The length of a column's data in bytes (of a Memo or Long Binary: its long value), 0 for Null.
     uint64_t dataLength(size_t index) const;
+    // The column's stored bytes: its fixed bytes, or its variable bytes (for Memo and Long Binary
+    // the 12-byte long-value header and any inline data). Empty for Null and Boolean.
+    std::span<const uint8_t> storedBytes(size_t index) const;
 
 private:
     std::span<const uint8_t> varBytes(const ColumnDefinition& column) const;  // empty when absent

@@ -1,0 +1,211 @@
+// encodeRow: value bytes per column type, then the row laid out as RowDecoder reads it
+// (jet3-storage.md 4.1-4.3). A table without variable columns has no offset table and no nvar.
+#include "engine/storage/row_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+namespace {
+
+constexpr int kFieldTooLong = 3163;
+constexpr int kRecordTooLarge = 3047;
+
+const char* kindName(Value::Kind kind) {
+    static const char* const names[] = {"Null",   "Boolean", "Byte", "Integer", "Long",   "Currency",
+                                        "Single", "Double",  "Date", "Text",    "Binary", "GUID"};
+    return names[static_cast<int>(kind)];
+}
+
+size_t fixedWidth(const ColumnDefinition& column) {
+    switch (column.type) {
+        case DataType::Boolean: return 0;
+        case DataType::Byte: return 1;
+        case DataType::Integer: return 2;
+        case DataType::Long:
+        case DataType::Single: return 4;
+        case DataType::Currency:
+        case DataType::Double:
+        case DataType::Date: return 8;
+        case DataType::Guid: return 16;
+        default: return column.length;
+    }
+}
+
+template <typename T>
+std::vector<uint8_t> littleEndian(T value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    std::vector<uint8_t> out(sizeof(T));
+    for (size_t i = 0; i < sizeof(T); ++i) out[i] = uint8_t(bits >> (8 * i));
+    return out;
+}
+
+void checkKind(const ColumnDefinition& column, const Value& value) {
+    const Value::Kind wanted = column.isLongValue() ? Value::Kind::Binary : kindOfType(column.type);
+    if (value.kind() == wanted) return;
+    std::string text = "field \"" + column.name + "\" (" + dataTypeName(column.type) +
+                       ") cannot hold a " + kindName(value.kind()) + " value";
+    if (column.isLongValue()) text += "; it takes its stored long-value field as Binary";
+    throw EngineError(err::TypeMismatch, text);
+}
+
+// The stored bytes of a non-null, non-Boolean value.
+std::vector<uint8_t> fieldBytes(const ColumnDefinition& column, const Value& value,
+                                const CodePage& codePage) {
+    checkKind(column, value);
+    switch (column.type) {
+        case DataType::Byte: return {value.asByte()};
+        case DataType::Integer: return littleEndian(value.asInteger());
+        case DataType::Long: return littleEndian(value.asLong());
+        case DataType::Currency: return littleEndian(value.asCurrency().scaled);
+        case DataType::Single: return littleEndian(value.asSingle());
+        case DataType::Double: return littleEndian(value.asDouble());
+        case DataType::Date: return littleEndian(value.asDate().days);
+        case DataType::Guid: {
+            const Guid guid = value.asGuid();
+            return {guid.bytes.begin(), guid.bytes.end()};
+        }
+        case DataType::Text: {
+            const std::string stored = codePage.encode(value.asText());
+            if (stored.size() > column.length)
+                throw EngineError(kFieldTooLong, "the text for field \"" + column.name +
+                                                     "\" is longer than its size " +
+                                                     std::to_string(column.length));
+            return {stored.begin(), stored.end()};
+        }
+        case DataType::Binary:
+            if (value.asBinary().size() > column.length)
+                throw EngineError(kFieldTooLong, "the data for field \"" + column.name +
+                                                     "\" is longer than its size " +
+                                                     std::to_string(column.length));
+            return value.asBinary();
+        case DataType::Memo:
+        case DataType::LongBinary:
+            if (!value.asBinary().empty() && value.asBinary().size() < 12)
+                throw EngineError(err::InvalidArgument, "the long-value field for \"" + column.name +
+                                                            "\" is shorter than its 12-byte header");
+            return value.asBinary();
+        case DataType::Boolean: break;
+    }
+    return {};
+}
+
+// Fixed columns may leave gaps, so the area ends at the furthest fixed column.
+size_t fixedAreaLength(const TableDefinition& table) {
+    size_t length = 0;
+    for (const ColumnDefinition& column : table.columns)
+        if (column.isFixed() && column.type != DataType::Boolean)
+            length = std::max(length, size_t(column.fixedOffset) + fixedWidth(column));
+    return length;
+}
+
+size_t variableSlotCount(const TableDefinition& table) {
+    size_t count = table.variableColumns;
+    bool anyVariable = false;
+    for (const ColumnDefinition& column : table.columns) {
+        if (column.isFixed() || column.type == DataType::Boolean) continue;
+        anyVariable = true;
+        count = std::max(count, size_t(column.varIndex) + 1);
+    }
+    if (anyVariable && table.variableColumns == 0)
+        throw EngineError(err::InvalidArgument, "table \"" + table.name +
+                                                    "\" has variable columns but counts none");
+    if (count > 255)
+        throw EngineError(err::InvalidArgument,
+                          "table \"" + table.name + "\" has more than 255 variable columns");
+    return count;
+}
+
+// Appends the var table (eod first, var 0 last), the jump table, nvar and the mask to `row`,
+// which holds ncols, the fixed area and the variable data; `offsets` has nvar + 1 entries.
+void appendTail(std::vector<uint8_t>& row, const std::vector<size_t>& offsets,
+                const std::vector<uint8_t>& mask) {
+    const size_t nvar = offsets.size() - 1;
+    const size_t dataEnd = row.size();
+    size_t jumps = 0;
+    for (;;) {  // a jump byte can itself push the row over a 256-byte boundary
+        const size_t length = dataEnd + (nvar + 1) + jumps + 1 + mask.size();
+        const size_t needed = (length - 1) / 256;
+        if (needed == jumps) break;
+        jumps = needed;
+    }
+    for (size_t k = nvar + 1; k-- > 0;) row.push_back(uint8_t(offsets[k] & 0xFF));
+    // Jump entry m marks the first offset at or past 256 * (m + 1); stored backwards.
+    for (size_t m = jumps; m-- > 0;) {
+        const size_t boundary = 256 * (m + 1);
+        auto first = std::find_if(offsets.begin(), offsets.end(), [&](size_t o) { return o >= boundary; });
+        row.push_back(first == offsets.end() ? 0xFF : uint8_t(first - offsets.begin()));
+    }
+    row.push_back(uint8_t(nvar));
+    row.insert(row.end(), mask.begin(), mask.end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<Value>& values,
+                               const CodePage& codePage) {
+    if (values.size() != table.columns.size())
+        throw EngineError(err::InvalidArgument,
+                          "a row of table \"" + table.name + "\" needs " +
+                              std::to_string(table.columns.size()) + " values, not " +
+                              std::to_string(values.size()));
+    if (table.maxColumns > 255)
+        throw EngineError(err::InvalidArgument,
+                          "table \"" + table.name + "\" has more than 255 column numbers");
+
+    const size_t fixedLength = fixedAreaLength(table);
+    const size_t slots = variableSlotCount(table);
+    std::vector<uint8_t> row(1 + fixedLength, 0);
+    row[0] = uint8_t(table.maxColumns);
+    std::vector<uint8_t> mask((table.maxColumns + 7) / 8, 0);
+    std::vector<std::vector<uint8_t>> varData(slots);
+
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const ColumnDefinition& column = table.columns[i];
+        const Value& value = values[i];
+        if (column.number >= table.maxColumns)
+            throw EngineError(err::InvalidArgument, "field \"" + column.name +
+                                                        "\" has a number past the table's columns");
+        const uint8_t bit = uint8_t(1u << (column.number % 8));
+        if (value.isNull()) continue;
+        if (column.type == DataType::Boolean) {
+            checkKind(column, value);
+            if (value.asBoolean()) mask[column.number / 8] |= bit;
+            continue;
+        }
+        std::vector<uint8_t> bytes = fieldBytes(column, value, codePage);
+        mask[column.number / 8] |= bit;  // also for an empty text: present, zero length
+        if (column.isFixed()) {
+            const size_t width = fixedWidth(column);
+            std::copy_n(bytes.begin(), std::min(width, bytes.size()), row.begin() + 1 + column.fixedOffset);
+        } else {
+            varData[column.varIndex] = std::move(bytes);
+        }
+    }
+
+    if (slots > 0) {
+        std::vector<size_t> offsets;
+        offsets.reserve(slots + 1);
+        for (const std::vector<uint8_t>& data : varData) {
+            offsets.push_back(row.size());
+            row.insert(row.end(), data.begin(), data.end());
+        }
+        offsets.push_back(row.size());
+        appendTail(row, offsets, mask);
+    } else {
+        row.insert(row.end(), mask.begin(), mask.end());
+    }
+    if (row.size() > kMaxRowLength)
+        throw EngineError(kRecordTooLarge, "the record is too large for table \"" + table.name + "\": " +
+                                               std::to_string(row.size()) + " bytes, and a page holds at most " +
+                                               std::to_string(kMaxRowLength));
+    return row;
+}
+
+}  // namespace tabrook
