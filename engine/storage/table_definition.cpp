@@ -99,7 +99,12 @@ TableDefinition readTableDefinition(Pager& pager, uint32_t tdefPage, const CodeP
     if (columnCount > 255 || realCount > 255 || logicalCount > 255)
         raiseDamage(site, "the table definition has impossible counts");
 
-    in.take(8 * size_t(realCount));  // statistics blocks
+    def.realIndexes.resize(realCount);
+    for (auto& index : def.realIndexes) {
+        const uint8_t* d = in.take(8);
+        index.rowsAtBuild = readU32(d);
+        index.distinctKeys = readU32(d + 4);
+    }
     def.columns.resize(columnCount);
     for (auto& column : def.columns) {
         const uint8_t* d = in.take(kColumnDescriptor);
@@ -111,18 +116,23 @@ TableDefinition readTableDefinition(Pager& pager, uint32_t tdefPage, const CodeP
         column.flags = d[0x0D];
         column.fixedOffset = readU16(d + 0x0E);
         column.length = readU16(d + 0x10);
+        column.secondNumber = readU16(d + 5);
+        column.collationVersion = readU16(d + 7);
+        column.sortOrder = readU16(d + 9);
+        column.codePage = readU16(d + 0x0B);
         if (column.number >= 255) raiseDamage(site, "a column number is out of range");
     }
     for (auto& column : def.columns) column.name = readName(in, codePage);
 
-    def.realIndexes.resize(realCount);
     for (auto& index : def.realIndexes) {
         const uint8_t* d = in.take(kRealIndexDescriptor);
-        for (int i = 0; i < 10; ++i) {
-            const uint16_t number = readU16(d + 3 * i);
+        int slot = 0;
+        for (; slot < 10; ++slot) {
+            const uint16_t number = readU16(d + 3 * slot);
             if (number == 0xFFFF) break;
-            index.columns.push_back({number, d[3 * i + 2] != 0});
+            index.columns.push_back({number, d[3 * slot + 2] != 0});
         }
+        for (; slot < 10; ++slot) index.unusedOrderBytes.push_back(d[3 * slot + 2]);
         index.mapPointer = readU32(d + 0x1E);
         index.rootPage = readU32(d + 0x22);
         index.flags = d[0x26];

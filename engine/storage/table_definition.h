@@ -23,11 +23,17 @@ constexpr uint8_t ReplicationId = 0x40;
 struct ColumnDefinition {
     DataType type = DataType::Text;
     uint16_t number = 0;       // null-mask bit
-    uint16_t varIndex = 0;     // slot in the var table (variable columns)
-    uint16_t fixedOffset = 0;  // position in the fixed area (fixed columns)
+    uint16_t varIndex = 0;     // slot in the var table (variable columns); as stored for fixed
+                               // columns, where the engine puts the count of preceding var columns
+    uint16_t fixedOffset = 0;  // position in the fixed area (fixed columns); junk kept as stored
+                               // for variable columns
     uint16_t length = 0;       // bytes: size of Text/Binary, width of numbers, 0 for Memo/OLE
     uint8_t flags = 0;
     std::string name;          // UTF-8
+    uint16_t secondNumber = 0;      // +05: a copy of the number, or 0 (engine tables); not used
+    uint16_t collationVersion = 1;  // +07..+0C: copies of the file header's fields
+    uint16_t sortOrder = 0x0409;
+    uint16_t codePage = 1252;
     bool isFixed() const { return flags & columnflag::Fixed; }
     bool isAutoIncrement() const { return flags & columnflag::AutoIncrement; }
     bool isLongValue() const { return type == DataType::Memo || type == DataType::LongBinary; }
@@ -49,6 +55,9 @@ struct RealIndexDefinition {
     uint32_t mapPointer = 0;
     uint32_t rootPage = 0;
     uint8_t flags = 0;
+    std::vector<uint8_t> unusedOrderBytes;  // junk order bytes of the unused key slots, as stored
+    uint32_t rowsAtBuild = 0;   // statistics: rows when built over existing rows, else 0
+    uint32_t distinctKeys = 0;  // statistics: distinct keys
 };
 
 struct LogicalIndexDefinition {
