@@ -61,6 +61,19 @@ std::vector<Value> TableStore::storedFields(std::vector<Value> values, bool writ
     return values;
 }
 
+bool TableStore::hasLongValueData(const std::vector<Value>& values) const {
+    for (size_t i = 0; i < table_.columns.size(); ++i)
+        if (table_.columns[i].isLongValue() && !values[i].isNull()) return true;
+    return false;
+}
+
+// The row's bytes; with long values, every error is found on placeholders before any is written.
+std::vector<uint8_t> TableStore::encodeChecked(std::vector<Value> values) {
+    if (!hasLongValueData(values)) return encodeRow(table_, values, codePage_);
+    encodeRow(table_, storedFields(values, false), codePage_);
+    return encodeRow(table_, storedFields(std::move(values), true), codePage_);
+}
+
 void TableStore::writeCounts() {
     PageBytes& page = space_.pager().modify(table_.tdefPage);
     putU32(page.data() + kRowCountOffset, table_.rowCount);
@@ -104,8 +117,7 @@ RowId TableStore::insert(std::vector<Value> values) {
             counter = static_cast<uint32_t>(values[i].asLong());
         }
     }
-    encodeRow(table_, storedFields(values, false), codePage_);  // every error before any change
-    const std::vector<uint8_t> row = encodeRow(table_, storedFields(std::move(values), true), codePage_);
+    const std::vector<uint8_t> row = encodeChecked(std::move(values));
     const RowId id = placeRow(row, 0);
     ++table_.rowCount;
     table_.autoNumber = counter;
@@ -129,7 +141,7 @@ void TableStore::update(RowId id, std::vector<Value> values) {
     if (values.size() != table_.columns.size())
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
                                                     std::to_string(table_.columns.size()) + " values");
-    encodeRow(table_, storedFields(values, false), codePage_);
+    encodeRow(table_, storedFields(values, false), codePage_);  // every error before any change
     Pager& pager = space_.pager();
     PageRef holder;
     uint32_t targetPage = 0;

@@ -31,6 +31,8 @@ public:
 
 private:
     std::vector<Value> storedFields(std::vector<Value> values, bool write);
+    bool hasLongValueData(const std::vector<Value>& values) const;
+    std::vector<uint8_t> encodeChecked(std::vector<Value> values);
     void releaseLongValues(std::span<const uint8_t> row, uint32_t page);
     RowId placeRow(std::span<const uint8_t> row, uint16_t flags);
     void writeCounts();
