@@ -121,14 +121,20 @@ private:
                    std::to_string(map->place.length) + " bytes long instead of 133");
         for (uint32_t page : map->bitmapPages()) claim(page, "a bitmap page of " + what);
         std::vector<uint32_t> pages;
+        bool pastEnd = false;
         for (const MapSegment& segment : map->segments)
-            for (uint64_t page = segment.firstPage; page < segment.endPage(); ++page) {
-                if (!segment.bit(page)) continue;
-                if (page >= pager_.pageCount()) {
-                    report(what + " names " + pageText(page) + ", past the end of the file");
-                    break;
+            for (size_t i = 0; i < segment.bytes; ++i) {
+                const uint8_t bits = segment.byteAt(i);
+                for (unsigned b = 0; bits != 0 && b < 8; ++b) {
+                    if (!(bits & (1u << b))) continue;
+                    const uint64_t page = segment.firstPage + 8 * i + b;
+                    if (page < pager_.pageCount()) {
+                        pages.push_back(uint32_t(page));
+                    } else if (!pastEnd) {
+                        report(what + " names " + pageText(page) + ", past the end of the file");
+                        pastEnd = true;
+                    }
                 }
-                pages.push_back(uint32_t(page));
             }
         return pages;
     }

@@ -46,6 +46,7 @@ struct MapSegment {
     PageRef holder;           // keeps the bits readable
 
     uint64_t endPage() const { return firstPage + 8 * uint64_t(bytes); }
+    uint8_t byteAt(size_t i) const { return (*holder)[bitsOffset + i]; }
     bool covers(uint64_t page) const { return page >= firstPage && page < endPage(); }
     bool bit(uint64_t page) const {
         const uint64_t k = page - firstPage;
