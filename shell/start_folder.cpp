@@ -8,8 +8,8 @@
 
 namespace tabrook {
 
-std::string OpenDialogFolder() {
-    std::filesystem::path folder = ui::AppPath();
+std::string OpenDialogFolder(const std::string& programFolder) {
+    std::filesystem::path folder = programFolder.empty() ? ui::AppPath() : programFolder;
     for (int up = 0; up < 3 && !folder.empty(); ++up, folder = folder.parent_path()) {
         std::error_code ec;
         if (std::filesystem::is_directory(folder / "samples", ec)) return (folder / "samples").string();

@@ -6,6 +6,7 @@
 
 namespace tabrook {
 
-std::string OpenDialogFolder();
+// The folder for a program that lives in `programFolder` (the running one's when empty).
+std::string OpenDialogFolder(const std::string& programFolder = "");
 
 }  // namespace tabrook

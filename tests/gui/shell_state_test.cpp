@@ -2,11 +2,16 @@
 // CentreForm and the empty AppState at start.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/value/engine_error.h"
 #include "shell/app_state.h"
 #include "shell/centre_form.h"
 #include "shell/error_trap.h"
 #include "shell/show_error.h"
+#include "shell/start_folder.h"
+#include "tests/support/fixture_files.h"
+#include "ui/files.h"
 #include "tests/gui/scripted_prompter.h"
 #include "ui/form.h"
 #include "ui/screen.h"
@@ -88,6 +93,23 @@ TEST(AppStateTest, StartsEmpty) {
     EXPECT_EQ(fresh.TopMargin.scaled, 0);
     EXPECT_FALSE(fresh.Db.has_value());
     EXPECT_TRUE(fresh.DbTitle.empty());
+}
+
+}  // namespace
+}  // namespace tabrook
+
+namespace tabrook {
+namespace {
+
+TEST(OpenDialogFolderTest, SamplesBesideOrAboveTheProgramElseHome) {
+    testing::TempDir dir;
+    const auto program = dir.path() / "build" / "app";
+    std::filesystem::create_directories(program);
+    EXPECT_EQ(OpenDialogFolder(program.string()), ui::HomeFolder());
+    std::filesystem::create_directories(dir.path() / "samples");  // two folders above
+    EXPECT_EQ(OpenDialogFolder(program.string()), (dir.path() / "samples").string());
+    std::filesystem::create_directories(program / "samples");  // beside the program comes first
+    EXPECT_EQ(OpenDialogFolder(program.string()), (program / "samples").string());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ cat > "$work/drive.sh" <<'DRIVE'
 set -u
 program=$1 work=$2 shots=$3
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
-"$program" >"$work/program.log" 2>&1 &
+QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 pid=$!
 main=$(timeout 20 xdotool search --sync --name '^Tabrook$' | head -1) || fail "the main window did not appear"
 xdotool windowfocus --sync "$main" 2>/dev/null; sleep 0.3

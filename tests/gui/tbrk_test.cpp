@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/dao/dao.h"
+#include "shell/start_folder.h"
 #include "tests/gui/gui_helpers.h"
 #include "tests/gui/tbrk_fixture.h"
 #include "ui/colors.h"
@@ -111,7 +112,7 @@ TEST_F(TbrkTest, OpenDatabaseShowsTheFileAndEnablesTheDatabaseItems) {
     EXPECT_EQ(dialog.file.defaultExt, "mdb");
     EXPECT_EQ(dialog.file.filter, "Databases (*.mdb)|*.mdb");
     EXPECT_EQ(dialog.file.filterIndex, 1);
-    EXPECT_FALSE(dialog.file.initDir.empty());
+    EXPECT_EQ(dialog.file.initDir, OpenDialogFolder());
     EXPECT_EQ(form->cDbName.Caption(), "testV1997.mdb");
     EXPECT_EQ(AppState.DbPath, path);
     EXPECT_EQ(AppState.DbTitle, "testV1997.mdb");
