@@ -1,0 +1,175 @@
+// Index page layout: header fields, entry starts from the bitmask, prefix-compressed entries.
+#include "engine/storage/index_page.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tabrook {
+namespace {
+
+constexpr size_t kFreeAt = 0x02;
+constexpr size_t kOwnerAt = 0x04;
+constexpr size_t kPreviousAt = 0x08;
+constexpr size_t kNextAt = 0x0C;
+constexpr size_t kTailAt = 0x10;
+constexpr size_t kPrefixAt = 0x14;
+constexpr size_t kLevelAt = 0x15;  // 00 leaf, 01 intermediate
+constexpr size_t kMaskAt = 0x16;
+constexpr size_t kChildSize = 4;
+
+void putU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+bool maskBit(const PageBytes& page, size_t offset) {
+    const size_t i = offset - kIndexEntriesStart;
+    return page[kMaskAt + i / 8] & (1u << (i % 8));
+}
+
+void setMaskBit(PageBytes& page, size_t offset) {
+    const size_t i = offset - kIndexEntriesStart;
+    page[kMaskAt + i / 8] |= uint8_t(1u << (i % 8));
+}
+
+size_t storedLength(const IndexPage& page, const IndexEntry& entry) {
+    return entry.bytes.size() + (page.leaf ? 0 : kChildSize);
+}
+
+// The byte at `i` of an entry's stored form (bytes, then on intermediate pages the child BE).
+uint8_t storedByte(const IndexEntry& entry, size_t i) {
+    if (i < entry.bytes.size()) return entry.bytes[i];
+    return uint8_t(entry.child >> (8 * (3 - (i - entry.bytes.size()))));
+}
+
+}  // namespace
+
+IndexEntry IndexEntry::make(std::span<const uint8_t> key, RowId row) {
+    IndexEntry entry;
+    entry.bytes.assign(key.begin(), key.end());
+    entry.bytes.push_back(uint8_t(row.page >> 16));
+    entry.bytes.push_back(uint8_t(row.page >> 8));
+    entry.bytes.push_back(uint8_t(row.page));
+    entry.bytes.push_back(row.row);
+    return entry;
+}
+
+RowId IndexEntry::row() const {
+    const uint8_t* p = bytes.data() + bytes.size() - kRowPointerSize;
+    return {(uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2], p[3]};
+}
+
+IndexPage decodeIndexPage(const PageBytes& bytes, uint32_t number, const DamageSite& where) {
+    const DamageSite site{where.table, number};
+    IndexPage page;
+    if (bytes[0] != kIndexLeafPage && bytes[0] != kIndexIntermediatePage)
+        raiseDamage(site, "expected an index page");
+    page.leaf = bytes[0] == kIndexLeafPage;
+    page.owner = readU32(bytes.data() + kOwnerAt);
+    page.previous = readU32(bytes.data() + kPreviousAt);
+    page.next = readU32(bytes.data() + kNextAt);
+    page.tail = readU32(bytes.data() + kTailAt);
+    page.prefix = bytes[kPrefixAt];
+    const size_t free = readU16(bytes.data() + kFreeAt);
+    if (free > kIndexEntrySpace) raiseDamage(site, "an index page's free count is too large");
+    const size_t end = kPageSize - free;
+
+    std::vector<size_t> starts;
+    if (end > kIndexEntriesStart) starts.push_back(kIndexEntriesStart);
+    for (size_t offset = kIndexEntriesStart + 1; offset <= kPageSize; ++offset)
+        if (maskBit(bytes, offset)) {
+            if (offset > end) raiseDamage(site, "an index page marks an entry past its used bytes");
+            starts.push_back(offset);
+        }
+    if (end > kIndexEntriesStart && starts.back() != end)
+        raiseDamage(site, "an index page's bitmask does not mark the end of its entries");
+    if (end == kIndexEntriesStart && starts.size() > 0)
+        raiseDamage(site, "an empty index page marks entries");
+
+    const size_t pointerSize = kRowPointerSize + (page.leaf ? 0 : kChildSize);
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        std::vector<uint8_t> stored(bytes.begin() + starts[i], bytes.begin() + starts[i + 1]);
+        IndexEntry entry;
+        if (i == 0) {
+            if (page.prefix > stored.size()) raiseDamage(site, "an index page's prefix is longer than its first entry");
+            entry.bytes = std::move(stored);
+        } else {
+            const auto& first = page.entries.front().bytes;
+            entry.bytes.assign(first.begin(), first.begin() + std::min<size_t>(page.prefix, first.size()));
+            // A prefix reaching into the first entry's child page: take those bytes from it.
+            for (size_t k = first.size(); k < page.prefix; ++k) entry.bytes.push_back(storedByte(page.entries.front(), k));
+            entry.bytes.insert(entry.bytes.end(), stored.begin(), stored.end());
+        }
+        if (entry.bytes.size() < pointerSize + 1) raiseDamage(site, "an index entry is too short");
+        if (!page.leaf) {
+            const uint8_t* c = entry.bytes.data() + entry.bytes.size() - kChildSize;
+            entry.child = (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | c[3];
+            entry.bytes.resize(entry.bytes.size() - kChildSize);
+        }
+        page.entries.push_back(std::move(entry));
+    }
+    return page;
+}
+
+size_t commonPrefix(const IndexPage& page) {
+    if (page.entries.size() < 2) return 0;
+    const IndexEntry& first = page.entries.front();
+    size_t length = storedLength(page, first);
+    for (size_t i = 1; i < page.entries.size() && length > 0; ++i) {
+        const IndexEntry& other = page.entries[i];
+        size_t k = 0;
+        const size_t limit = std::min(length, storedLength(page, other));
+        while (k < limit && storedByte(first, k) == storedByte(other, k)) ++k;
+        length = k;
+    }
+    return length;
+}
+
+size_t entryBytes(const IndexPage& page, size_t prefix) {
+    size_t total = 0;
+    for (size_t i = 0; i < page.entries.size(); ++i)
+        total += storedLength(page, page.entries[i]) - (i == 0 ? 0 : prefix);
+    return total;
+}
+
+int rewritePrefix(const IndexPage& page) {
+    if (entryBytes(page, 0) <= kIndexEntrySpace) return 0;
+    if (!page.leaf) return -1;  // intermediate pages stay uncompressed
+    const size_t prefix = std::min<size_t>(commonPrefix(page), 0xFF);
+    return entryBytes(page, prefix) <= kIndexEntrySpace ? int(prefix) : -1;
+}
+
+bool fitsOnPage(const IndexPage& page) { return rewritePrefix(page) >= 0; }
+
+PageBytes encodeIndexPage(const IndexPage& page, size_t prefix) {
+    PageBytes bytes{};
+    bytes[0] = page.leaf ? kIndexLeafPage : kIndexIntermediatePage;
+    bytes[1] = 0x01;
+    putU32(bytes.data() + kOwnerAt, page.owner);
+    putU32(bytes.data() + kPreviousAt, page.previous);
+    putU32(bytes.data() + kNextAt, page.next);
+    putU32(bytes.data() + kTailAt, page.leaf ? 0 : page.tail);
+    bytes[kPrefixAt] = uint8_t(prefix);
+    bytes[kLevelAt] = page.leaf ? 0x00 : 0x01;
+    size_t at = kIndexEntriesStart;
+    for (size_t i = 0; i < page.entries.size(); ++i) {
+        const IndexEntry& entry = page.entries[i];
+        const size_t length = storedLength(page, entry);
+        if (at + length - (i == 0 ? 0 : prefix) > kPageSize)
+            raiseDamage({{}, -1}, "index entries do not fit on their page");
+        if (i > 0) setMaskBit(bytes, at);
+        for (size_t k = (i == 0 ? 0 : prefix); k < length; ++k) bytes[at++] = storedByte(entry, k);
+    }
+    if (at > kIndexEntriesStart) setMaskBit(bytes, at);
+    const uint16_t free = uint16_t(kPageSize - at);
+    bytes[kFreeAt] = uint8_t(free);
+    bytes[kFreeAt + 1] = uint8_t(free >> 8);
+    return bytes;
+}
+
+PageBytes encodeIndexPage(const IndexPage& page) {
+    const int prefix = rewritePrefix(page);
+    if (prefix < 0) raiseDamage({{}, -1}, "index entries do not fit on their page");
+    return encodeIndexPage(page, size_t(prefix));
+}
+
+}  // namespace tabrook
