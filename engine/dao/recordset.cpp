@@ -67,7 +67,8 @@ const RowDecoder& RecordsetState::currentRow() {
         if (!decoder) decoder = std::make_unique<RowDecoder>(def, jet.codePage(), jet.pager());
         uint32_t page = 0;
         loadedPosition = -2;
-        decoder->load(fetchTableRow(jet.pager(), def, rows[position], rowPage, page), page);
+        const auto bytes = fetchTableRow(jet.pager(), def, rows[position], rowPage, page);
+        decoder->load(bytes, page);  // separate statements: `page` is set by fetchTableRow
         loadedPosition = position;
     }
     return *decoder;

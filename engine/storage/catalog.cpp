@@ -9,9 +9,15 @@
 namespace tabrook {
 namespace {
 
-int columnIndex(const TableDefinition& def, const char* name, bool required) {
-    for (size_t i = 0; i < def.columns.size(); ++i)
-        if (def.columns[i].name == name) return static_cast<int>(i);
+// The column's position; a column of another type is damage (its values would be misread).
+int columnIndex(const TableDefinition& def, const char* name, DataType type, bool required) {
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+        if (def.columns[i].name != name) continue;
+        if (def.columns[i].type != type)
+            raiseDamage({"MSysObjects", kCatalogTdefPage}, std::string("the catalog's column ") + name +
+                                                               " is not of type " + dataTypeName(type));
+        return static_cast<int>(i);
+    }
     if (required) raiseDamage({"MSysObjects", kCatalogTdefPage}, std::string("the catalog has no column ") + name);
     return -1;
 }
@@ -32,20 +38,21 @@ T numberOr(const Value& value, T fallback) {
 
 std::vector<CatalogEntry> readCatalog(Pager& pager, const CodePage& codePage) {
     const TableDefinition def = readTableDefinition(pager, kCatalogTdefPage, codePage, "MSysObjects");
-    const int id = columnIndex(def, "Id", true);
-    const int parentId = columnIndex(def, "ParentId", true);
-    const int name = columnIndex(def, "Name", true);
-    const int type = columnIndex(def, "Type", true);
-    const int flags = columnIndex(def, "Flags", false);
-    const int dateCreate = columnIndex(def, "DateCreate", false);
-    const int dateUpdate = columnIndex(def, "DateUpdate", false);
+    const int id = columnIndex(def, "Id", DataType::Long, true);
+    const int parentId = columnIndex(def, "ParentId", DataType::Long, true);
+    const int name = columnIndex(def, "Name", DataType::Text, true);
+    const int type = columnIndex(def, "Type", DataType::Integer, true);
+    const int flags = columnIndex(def, "Flags", DataType::Long, false);
+    const int dateCreate = columnIndex(def, "DateCreate", DataType::Date, false);
+    const int dateUpdate = columnIndex(def, "DateUpdate", DataType::Date, false);
 
     std::vector<CatalogEntry> entries;
     RowDecoder decoder(def, codePage, pager);
     for (RowId rowId : listTableRows(pager, def)) {
         PageRef holder;
         uint32_t page = 0;
-        decoder.load(fetchTableRow(pager, def, rowId, holder, page), page);
+        const auto bytes = fetchTableRow(pager, def, rowId, holder, page);
+        decoder.load(bytes, page);  // separate statements: `page` is set by fetchTableRow
         CatalogEntry entry;
         entry.id = numberOr<int32_t>(decoder.value(id), 0);
         entry.parentId = numberOr<int32_t>(decoder.value(parentId), 0);

@@ -42,6 +42,13 @@ bool looksLikeText(std::span<const uint8_t> bytes) {
     return n > 0;
 }
 
+// True when the bytes, fewer than the 0x18 that identify a Jet 3 file, begin them: a file cut short.
+bool isHeaderStart(std::span<const uint8_t> bytes) {
+    uint8_t start[0x18] = {0, 1, 0, 0};  // page type, magic, version 0
+    std::memcpy(start + 4, kMagic, 16);
+    return bytes.size() < sizeof start && std::memcmp(bytes.data(), start, bytes.size()) == 0;
+}
+
 [[noreturn]] void notJet3(const std::string& path, const std::string& why) {
     throw EngineError(err::NotJet3Database, "\"" + path + "\" is not a Jet 3 database: " + why);
 }
@@ -59,6 +66,8 @@ FileHeader readFileHeader(std::span<const uint8_t> firstBytes, uint64_t fileSize
     if (fileSize == 0) notJet3(path, "the file is empty");
     const bool magicOk = firstBytes.size() >= 0x18 && firstBytes[0] == 0 && firstBytes[1] == 1 &&
                          std::memcmp(firstBytes.data() + 4, kMagic, 16) == 0;
+    if (!magicOk && firstBytes.size() < 0x18 && isHeaderStart(firstBytes))
+        notJet3(path, "the file is too short (" + std::to_string(fileSize) + " bytes)");
     if (!magicOk) {
         if (firstBytes.size() >= 0x14 && std::memcmp(firstBytes.data() + 4, "Standard ACE DB", 15) == 0)
             notJet3(path, "it is a database of a later engine generation");

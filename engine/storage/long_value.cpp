@@ -56,7 +56,11 @@ std::vector<uint8_t> readLongValue(Pager& pager, std::span<const uint8_t> field,
     uint32_t pointer = first;
     while (out.size() < length) {
         if (pointer == 0) raiseDamage(site, "a long value chain ends before its length");
-        if (!seen.insert(pointer).second) raiseDamage(site, "a long value chain loops");
+        if (!seen.insert(pointer).second) {
+            const RowId again = RowId::fromPointer(pointer);
+            raiseDamage(site, "a long value chain loops back to page " + std::to_string(again.page) +
+                                  ", row " + std::to_string(again.row));
+        }
         auto row = longValueRow(pager, pointer, site, holder);
         if (row.size() < 4) raiseDamage(site, "a long value chain row is too short");
         pointer = readU32(row.data());

@@ -1,6 +1,7 @@
 // listTableRows and fetchTableRow over the table's owned-pages map.
 #include "engine/storage/table_scan.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/storage/data_page.h"
@@ -10,9 +11,11 @@ namespace tabrook {
 
 std::vector<RowId> listTableRows(Pager& pager, const TableDefinition& table) {
     const DamageSite site{table.name, -1};
+    const std::vector<uint32_t> pages = readUsageMap(pager, table.ownedMap, site);
     std::vector<RowId> rows;
-    rows.reserve(table.rowCount);
-    for (uint32_t number : readUsageMap(pager, table.ownedMap, site)) {
+    // The stored row count is only a hint: a damaged one must not decide the allocation.
+    rows.reserve(std::min<size_t>(table.rowCount, pages.size() * 255));
+    for (uint32_t number : pages) {
         PageRef page = pager.page(number, site);
         DataPageView view(*page, number, site);
         if (view.owner() != table.tdefPage)
