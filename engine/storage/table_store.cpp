@@ -190,7 +190,8 @@ std::vector<Value> TableStore::read(RowId id) {
     PageRef holder;
     uint32_t page = 0;
     RowDecoder decoder(table_, codePage_, space_.pager());
-    decoder.load(fetchTableRow(space_.pager(), table_, id, holder, page), page);
+    const auto row = fetchTableRow(space_.pager(), table_, id, holder, page);
+    decoder.load(row, page);
     std::vector<Value> values;
     for (size_t i = 0; i < table_.columns.size(); ++i) values.push_back(decoder.value(i));
     return values;
