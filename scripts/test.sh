@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds Tabrook and runs every test with CTest (labels unit, fixtures, interop); exits with
-# ctest's status. Installs missing packages, and mdb-reader for the interop tests.
+# Builds Tabrook and runs every test with CTest (labels unit, fixtures, interop, gui); exits with
+# ctest's status. Installs missing packages, and mdb-reader for the interop tests. The gui tests
+# run on Qt's offscreen platform; their smoke test starts the real program under Xvfb.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 MDB_READER_VERSION=3.2.0
 INTEROP_NODE="$TABROOK_BUILD/interop-node"
 
-ensure_packages "${TABROOK_BASE_PACKAGES[@]}" mdbtools nodejs npm
+TABROOK_QT_PACKAGES=(qt6-base-dev qt6-wayland fonts-liberation xvfb xauth xdotool)
+ensure_packages "${TABROOK_BASE_PACKAGES[@]}" mdbtools nodejs npm "${TABROOK_QT_PACKAGES[@]}"
+export QT_QPA_PLATFORM=offscreen
 
 # mdb-reader goes into build/interop-node/node_modules, never into the source tree.
 installed_version() {
