@@ -1,0 +1,292 @@
+// IndexTree: inserts with page splits, removals with emptied pages taken out, bulk rebuilds.
+#include "engine/storage/index_tree.h"
+
+#include <algorithm>
+
+#include "engine/storage/index_bulk.h"
+
+namespace tabrook {
+namespace {
+
+constexpr size_t kPreviousAt = 0x08;
+constexpr size_t kNextAt = 0x0C;
+constexpr size_t kTailAt = 0x10;
+constexpr size_t kChildSize = 4;
+constexpr int kMaxDepth = 32;
+
+bool byBytes(const IndexEntry& a, const IndexEntry& b) { return a.bytes < b.bytes; }
+
+size_t storedLength(const IndexPage& page, size_t i, size_t prefix) {
+    return page.entries[i].bytes.size() + (page.leaf ? 0 : kChildSize) - (i == 0 ? 0 : prefix);
+}
+
+bool fitsPart(const IndexPage& page, size_t from, size_t to) {
+    IndexPage part;
+    part.leaf = page.leaf;
+    part.entries.assign(page.entries.begin() + from, page.entries.begin() + to);
+    return fitsOnPage(part);
+}
+
+// How many entries go to the left page when `page` splits: all but the last when it was just
+// appended to the last page of its level (what a bulk build would give), else about half the bytes.
+size_t splitPoint(const IndexPage& page, bool appendedToLast) {
+    const size_t n = page.entries.size();
+    size_t cut;
+    if (appendedToLast) {
+        cut = n - 1;
+    } else {
+        const size_t prefix = page.leaf ? commonPrefix(page) : 0;
+        const size_t total = entryBytes(page, prefix);
+        size_t left = 0;
+        cut = 0;
+        while (cut < n - 1 && 2 * left < total) left += storedLength(page, cut++, prefix);
+        cut = std::max<size_t>(cut, 1);
+    }
+    while (cut > 1 && !fitsPart(page, 0, cut)) --cut;
+    while (cut < n - 1 && !fitsPart(page, cut, n)) ++cut;
+    return cut;
+}
+
+}  // namespace
+
+IndexTree::IndexTree(PageSpace& space, uint32_t owner, uint32_t rootPage, uint32_t mapPointer, std::string table)
+    : space_(space), owner_(owner), root_(rootPage), map_(mapPointer), table_(std::move(table)) {}
+
+IndexPage IndexTree::load(uint32_t number) {
+    return decodeIndexPage(*space_.pager().page(number, {table_, number}), number, site());
+}
+
+void IndexTree::write(uint32_t number, const IndexPage& page) {
+    const PageBytes image = encodeIndexPage(page);
+    space_.pager().modify(number) = image;
+}
+
+void IndexTree::patchU32(uint32_t number, size_t offset, uint32_t value) {
+    PageBytes& bytes = space_.pager().modify(number);
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
+}
+
+uint32_t IndexTree::allocate() {
+    const uint32_t number = space_.allocatePage();
+    space_.markInMap(map_, number, true);
+    return number;
+}
+
+void IndexTree::release(uint32_t number) {
+    space_.markInMap(map_, number, false);
+    space_.freePage(number);
+}
+
+IndexTree::Path IndexTree::descend(std::span<const uint8_t> target) {
+    Path path;
+    uint32_t number = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        Node node{number, load(number)};
+        if (node.page.owner != owner_) raiseDamage({table_, number}, "an index page belongs to another table");
+        if (node.page.leaf) {
+            path.push_back(std::move(node));
+            return path;
+        }
+        const auto& entries = node.page.entries;
+        node.child = size_t(std::find_if(entries.begin(), entries.end(),
+                                         [&](const IndexEntry& e) {
+                                             return !std::lexicographical_compare(e.bytes.begin(), e.bytes.end(),
+                                                                                  target.begin(), target.end());
+                                         }) -
+                            entries.begin());
+        number = node.child < entries.size() ? entries[node.child].child : node.page.tail;
+        path.push_back(std::move(node));
+    }
+    raiseDamage(site(), "an index tree is deeper than any this engine writes");
+}
+
+bool IndexTree::containsKey(std::span<const uint8_t> key) {
+    const auto found = seekIndex(space_.pager(), root_, key, site());
+    return found && found->bytes.size() == key.size() + kRowPointerSize &&
+           std::equal(key.begin(), key.end(), found->bytes.begin());
+}
+
+void IndexTree::insert(const IndexEntry& entry) {
+    Path path = descend(entry.bytes);
+    Node& leaf = path.back();
+    auto& entries = leaf.page.entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), entry, byBytes);
+    if (at != entries.end() && at->bytes == entry.bytes)
+        raiseDamage({table_, leaf.number}, "an index already holds the entry of a row being added");
+    leaf.appended = at == entries.end();
+    entries.insert(at, IndexEntry{entry.bytes, 0});
+    settle(path, path.size() - 1);
+}
+
+// Writes path[level] after a change, splitting it when it overflows, and carries the change to
+// its parent: a new page's entry, or a copy of a changed last entry.
+void IndexTree::settle(Path& path, size_t level) {
+    Node& node = path[level];
+    bool parentChanged = false;
+    if (!fitsOnPage(node.page)) {
+        if (level == 0) {
+            splitRoot(node);
+            return;
+        }
+        splitBefore(path, level);
+        parentChanged = true;
+    }
+    write(node.number, node.page);
+    if (level == 0) return;
+    Node& parent = path[level - 1];
+    if (parent.child < parent.page.entries.size() && !node.page.entries.empty()) {
+        auto& reference = parent.page.entries[parent.child].bytes;
+        if (reference != node.page.entries.back().bytes) {
+            reference = node.page.entries.back().bytes;
+            parentChanged = true;
+        }
+    }
+    if (parentChanged) settle(path, level - 1);
+}
+
+// The root keeps its number: its entries move to two new pages under it.
+void IndexTree::splitRoot(Node& root) {
+    const size_t cut = splitPoint(root.page, root.appended);
+    IndexPage left, right;
+    left.leaf = right.leaf = root.page.leaf;
+    left.owner = right.owner = owner_;
+    left.tail = right.tail = root.page.tail;
+    left.entries.assign(root.page.entries.begin(), root.page.entries.begin() + cut);
+    right.entries.assign(root.page.entries.begin() + cut, root.page.entries.end());
+    const uint32_t leftNumber = allocate();
+    const uint32_t rightNumber = allocate();
+    left.next = rightNumber;
+    right.previous = leftNumber;
+    write(leftNumber, left);
+    write(rightNumber, right);
+    IndexPage top;
+    top.leaf = false;
+    top.owner = owner_;
+    top.tail = rightNumber;
+    top.entries.push_back(IndexEntry{left.entries.back().bytes, leftNumber});
+    write(root_, top);
+}
+
+// Moves the first entries of path[level] to a new page linked in before it and gives that page
+// an entry in the parent, in front of the entry of the old page (or at the end for the tail).
+void IndexTree::splitBefore(Path& path, size_t level) {
+    Node& node = path[level];
+    Node& parent = path[level - 1];
+    const bool last = parent.child == parent.page.entries.size();
+    const size_t cut = splitPoint(node.page, last && node.appended);
+    IndexPage left;
+    left.leaf = node.page.leaf;
+    left.owner = owner_;
+    left.tail = node.page.tail;
+    left.entries.assign(node.page.entries.begin(), node.page.entries.begin() + cut);
+    node.page.entries.erase(node.page.entries.begin(), node.page.entries.begin() + cut);
+    const uint32_t number = allocate();
+    left.previous = node.page.previous;
+    left.next = node.number;
+    if (left.previous != 0) patchU32(left.previous, kNextAt, number);
+    node.page.previous = number;
+    write(number, left);
+    auto& entries = parent.page.entries;
+    entries.insert(entries.begin() + parent.child, IndexEntry{left.entries.back().bytes, number});
+    parent.appended = parent.child + 1 == entries.size();
+    ++parent.child;
+}
+
+void IndexTree::remove(const IndexEntry& entry) {
+    Path path = descend(entry.bytes);
+    Node& leaf = path.back();
+    auto& entries = leaf.page.entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), entry, byBytes);
+    if (at == entries.end() || at->bytes != entry.bytes)
+        raiseDamage({table_, leaf.number}, "an index has no entry for a row it should hold");
+    entries.erase(at);
+    const size_t level = path.size() - 1;
+    if (!entries.empty() || level == 0)
+        settle(path, level);
+    else
+        removeEmpty(path, level);
+    collapseRoot();
+}
+
+// path[level] (not the root) has no entries left: it leaves the tree.
+void IndexTree::removeEmpty(Path& path, size_t level) {
+    Node& node = path[level];
+    Node& parent = path[level - 1];
+    if (parent.child == parent.page.entries.size()) {
+        removeLast(path, level);
+        return;
+    }
+    if (node.page.previous != 0) patchU32(node.page.previous, kNextAt, node.page.next);
+    if (node.page.next != 0) patchU32(node.page.next, kPreviousAt, node.page.previous);
+    release(node.number);
+    parent.page.entries.erase(parent.page.entries.begin() + parent.child);
+    const bool parentHasEntry = level >= 2 && path[level - 2].child < path[level - 2].page.entries.size();
+    if (parent.page.entries.empty() && parentHasEntry)
+        removeEmpty(path, level - 1);
+    else
+        settle(path, level - 1);
+}
+
+// path[level], the last page of its level, covers nothing any more: the page before it becomes
+// the last, loses its entry above and is named by the tails of the level above.
+void IndexTree::removeLast(Path& path, size_t level) {
+    Node& node = path[level];
+    const uint32_t previous = node.page.previous;
+    if (previous == 0) {  // the only page of its level: the tree is empty
+        for (size_t k = level; k >= 1; --k) release(path[k].number);
+        IndexPage empty;
+        empty.owner = owner_;
+        write(root_, empty);
+        return;
+    }
+    patchU32(previous, kNextAt, 0);
+    release(node.number);
+    Node& parent = path[level - 1];
+    parent.page.tail = previous;
+    for (uint32_t p = parent.page.previous; p != 0;) {
+        patchU32(p, kTailAt, previous);
+        p = readU32(space_.pager().page(p, {table_, p})->data() + kPreviousAt);
+    }
+    if (!parent.page.entries.empty()) {
+        if (parent.page.entries.back().child != previous)
+            raiseDamage({table_, parent.number}, "an index level's last entries do not name its pages in order");
+        parent.page.entries.pop_back();
+        settle(path, level - 1);
+        return;
+    }
+    // The parent held only its tail: the entry of `previous` ends the page before the parent,
+    // and the parent, now covering nothing, goes the same way.
+    if (level == 1 || parent.page.previous == 0)
+        raiseDamage({table_, parent.number}, "an intermediate index page covers only its tail");
+    const uint32_t before = parent.page.previous;
+    IndexPage beforePage = load(before);
+    if (beforePage.entries.empty() || beforePage.entries.back().child != previous)
+        raiseDamage({table_, before}, "an index level's last entries do not name its pages in order");
+    beforePage.entries.pop_back();
+    write(before, beforePage);
+    removeLast(path, level - 1);
+}
+
+// A root left with only its tail takes that page's place.
+void IndexTree::collapseRoot() {
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        IndexPage root = load(root_);
+        if (root.leaf || !root.entries.empty()) return;
+        const uint32_t only = root.tail;
+        IndexPage child = load(only);
+        child.previous = child.next = 0;
+        write(root_, child);
+        release(only);
+    }
+}
+
+void IndexTree::rebuild(const std::vector<IndexEntry>& sorted) {
+    for (uint32_t page : indexTreePages(space_.pager(), root_, site()))
+        if (page != root_) release(page);
+    const BulkTree tree = planBulkTree(sorted, owner_);
+    std::vector<uint32_t> numbers{root_};
+    while (numbers.size() < bulkPageCount(tree)) numbers.push_back(allocate());
+    for (const auto& [number, image] : renderBulkTree(tree, numbers)) space_.pager().modify(number) = image;
+}
+
+}  // namespace tabrook
