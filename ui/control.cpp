@@ -2,6 +2,7 @@
 #include "ui/control.h"
 
 #include "ui/colors.h"
+#include "ui/form.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
 
@@ -37,5 +38,10 @@ void Control::setFont(const std::string& designName, double points, bool bold) {
 }
 
 void Control::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+void Control::setTabIndex(int index) {
+    tabIndex_ = index;
+    form_.applyTabOrder();
+}
 
 }  // namespace tabrook::ui

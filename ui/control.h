@@ -1,5 +1,7 @@
 // Control: what every control of a form offers, whatever its kind: a name, a Tag, Visible,
-// Enabled, geometry in twips (kept exactly as set), a text, a background colour and focus.
+// Enabled, geometry in twips (kept exactly as set), a text, a background colour, focus and its
+// place in the tab order. Controls added after the form is shown start hidden, as controls
+// loaded at run time do, until made Visible.
 #pragma once
 
 #include <QWidget>
@@ -46,6 +48,9 @@ public:
     virtual void setBackColor(uint32_t color);
     void setFont(const std::string& designName, double points, bool bold);
     void SetFocus();
+    // Place in the form's tab order (ties keep the order the controls were added in).
+    int TabIndex() const { return tabIndex_; }
+    void setTabIndex(int index);
 
     QWidget* widget() const { return widget_; }
 
@@ -58,6 +63,7 @@ private:
     std::string tag_;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     uint32_t backColor_ = 0x00FFFFFF;
+    int tabIndex_ = 0;
 };
 
 }  // namespace tabrook::ui

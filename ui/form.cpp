@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 
 #include "ui/colors.h"
 #include "ui/fonts.h"
@@ -104,6 +105,14 @@ Control* Form::ActiveControl() const {
         if (focus && (control->widget() == focus || control->widget()->isAncestorOf(focus)))
             return control.get();
     return nullptr;
+}
+
+void Form::applyTabOrder() {
+    std::vector<Control*> order;
+    for (const auto& control : controls_) order.push_back(control.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
 }
 
 Menu& Form::addMenu(const std::string& name, const std::string& caption) {

@@ -61,6 +61,8 @@ public:
     Control* find(const std::string& name) const;
     // The control that has the keyboard focus, or nullptr.
     Control* ActiveControl() const;
+    // Chains the controls' widgets in TabIndex order (called when a TabIndex changes).
+    void applyTabOrder();
 
     Menu& addMenu(const std::string& name, const std::string& caption);
     Menu* menu(const std::string& name) const;

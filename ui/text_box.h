@@ -24,8 +24,6 @@ public:
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int length) { maxLength_ = length; }
     bool MultiLine() const { return plain_ != nullptr; }
-    int TabIndex() const { return tabIndex_; }
-    void setTabIndex(int index) { tabIndex_ = index; }
 
     std::function<void()> Change;
     std::function<void(int& keyAscii)> KeyPress;
@@ -46,7 +44,6 @@ private:
     QPlainTextEdit* plain_ = nullptr;
     std::unique_ptr<Filter> filter_;
     int maxLength_ = 0;
-    int tabIndex_ = 0;
 };
 
 }  // namespace tabrook::ui

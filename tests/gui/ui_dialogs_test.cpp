@@ -160,6 +160,35 @@ TEST(SendKeysTest, TabMovesTheFocusToTheNextControl) {
     EXPECT_EQ(second.Text(), "ok");
 }
 
+TEST(SendKeysTest, TabFollowsTabIndexAndSkipsHiddenControls) {
+    Form form("RecView");
+    auto& a = form.add<TextBox>("tValue(0)");
+    auto& b = form.add<TextBox>("tValue(1)");
+    auto& c = form.add<TextBox>("tValue(2)");
+    for (auto* box : {&a, &b, &c}) box->Move(0, 400 * (box->Name()[7] - '0'), 2000, 300);
+    a.setTabIndex(2);
+    b.setTabIndex(0);
+    c.setTabIndex(1);
+    form.Show();
+    form.window().activateWindow();
+    b.SetFocus();
+    QApplication::processEvents();
+    SendKeys("{Tab}");
+    EXPECT_EQ(form.ActiveControl(), &c);
+    SendKeys("{Tab}");
+    EXPECT_EQ(form.ActiveControl(), &a);
+    // A box loaded while the form is shown starts hidden and takes no focus until made visible.
+    auto& d = form.add<TextBox>("tValue(3)");
+    d.setTabIndex(3);
+    EXPECT_FALSE(d.Visible());
+    SendKeys("{Tab}");
+    EXPECT_EQ(form.ActiveControl(), &b);
+    d.setVisible(true);
+    a.SetFocus();
+    SendKeys("{Tab}");
+    EXPECT_EQ(form.ActiveControl(), &d);
+}
+
 TEST(MenuTest, DropDownEventRunsBeforeTheMenuOpensAndItemsClick) {
     Form form("F");
     Menu& menu = form.addMenu("DbMenu", "&Database");
