@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFontInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/gui/scripted_prompter.h"
@@ -15,6 +18,7 @@
 #include "ui/buttons.h"
 #include "ui/file_dialog.h"
 #include "ui/files.h"
+#include "ui/fonts.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
 #include "ui/qt_prompter.h"
@@ -118,6 +122,50 @@ TEST(FileDialogTest, CancelRaises32755AndAChoiceFillsNameAndTitle) {
     EXPECT_EQ(dialog.FileTitle, "Orders.mdb");
     EXPECT_EQ(script.prompts()[0].file.filter, "Databases (*.mdb)|*.mdb");
     EXPECT_EQ(qtNameFilters("Databases (*.mdb)|*.mdb|All|*.*"), "Databases (*.mdb);;All (*.*)");
+}
+
+TEST(QtPrompterTest, OpenDialogShowsTitleFolderAndFilterAndGivesTheChoice) {
+    tabrook::testing::TempDir dir;
+    const std::string chosen = dir.file("shop.mdb");
+    std::ofstream(chosen) << "x";
+    QtPrompter real;
+    for (bool accept : {true, false}) {
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                    EXPECT_EQ(dialog->windowTitle(), "Open Database");
+                    EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdString()),
+                              dir.path());
+                    EXPECT_EQ(dialog->nameFilters(), QStringList{"Databases (*.mdb)"});
+                    EXPECT_EQ(dialog->defaultSuffix(), "mdb");
+                    if (!accept) return dialog->reject();
+                    dialog->selectFile(QString::fromStdString(chosen));
+                    QMetaObject::invokeMethod(dialog, "accept");
+                    return;
+                }
+            ADD_FAILURE() << "no file dialog opened";
+        });
+        const auto answer = real.openFile({"Open Database", "mdb", "Databases (*.mdb)|*.mdb", 1,
+                                           dir.path().string(), ""});
+        if (accept) {
+            ASSERT_TRUE(answer.has_value());
+            EXPECT_EQ(*answer, chosen);
+        } else {
+            EXPECT_FALSE(answer.has_value());
+        }
+    }
+}
+
+TEST(FontsTest, DesignFacesResolveToInstalledFreeFaces) {
+    EXPECT_EQ(fontFamilyFor("MS Sans Serif"), "Liberation Sans");
+    EXPECT_EQ(fontFamilyFor("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(fontFamilyFor("Some Face"), "Some Face");
+    const QFont sans = designFont("MS Sans Serif", 8.25, true);
+    EXPECT_EQ(QFontInfo(sans).family(), "Liberation Sans") << "is fonts-liberation installed?";
+    EXPECT_TRUE(QFontInfo(sans).bold());
+    EXPECT_EQ(QFontInfo(designFont("Times New Roman", 12, false)).family(), "Liberation Serif");
+    // Widgets that name the design's face get the stand-in too.
+    EXPECT_EQ(QFontInfo(QFont("MS Sans Serif")).family(), "Liberation Sans");
 }
 
 TEST(ScreenTest, SizeInTwipsAndTheHourglass) {
