@@ -83,7 +83,8 @@ bool TextBox::filterKey(QKeyEvent& event) {
             KeyPress(key);
             if (key == 0) return true;
         }
-        return false;
+        const bool newLine = plain_ && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
+        return newLine && room(plain_->textCursor().selectedText().size()) == 0;
     }
     const int selected = line_ ? line_->selectedText().size()
                                : plain_->textCursor().selectedText().size();
