@@ -80,21 +80,18 @@ void JetFile::rollbackTransaction() {
 }
 
 TableStore& JetFile::store(uint32_t tdefPage, const std::string& name) {
-    return makeStore(tdefPage, name, true);
+    return makeStore(tdefPage, name);
 }
 
 TableStore& JetFile::catalogStore(uint32_t tdefPage, const std::string& name) {
-    return makeStore(tdefPage, name, false);
+    return makeStore(tdefPage, name);
 }
 
-TableStore& JetFile::makeStore(uint32_t tdefPage, const std::string& name, bool checkIndexes) {
+TableStore& JetFile::makeStore(uint32_t tdefPage, const std::string& name) {
     auto& slot = stores_[tdefPage];
     if (!slot) {
         tableDefinition(tdefPage, name);
         TableDefinition& def = *definitions_[tdefPage];
-        if (checkIndexes && !def.realIndexes.empty())
-            throw EngineError(3027, "the table \"" + name +
-                                        "\" has indexes, which this version cannot keep up to date yet; it is read-only");
         slot = std::make_unique<TableStore>(space(), def, *codePage_);
     }
     return *slot;

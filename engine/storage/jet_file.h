@@ -49,10 +49,10 @@ public:
     uint64_t generation() const { return generation_; }
     // Throws 3051-style errors when the file cannot be changed (read-only, or broken by a failure).
     void checkWritable() const { pager_->checkWritable(); }
-    // The rows of a table for changing; 3027 for a table whose indexes cannot be maintained yet.
+    // The rows of a table for changing; the store keeps every index of the table up to date.
     TableStore& store(uint32_t tdefPage, const std::string& name);
-    // The rows of an engine table (MSysObjects, MSysACEs) for the catalog writer, given even while
-    // store() refuses indexed tables: until stores keep indexes, such rows get no index entries.
+    // The rows of an engine table (MSysObjects, MSysACEs) for the catalog writer; the same store,
+    // index entries included.
     TableStore& catalogStore(uint32_t tdefPage, const std::string& name);
     // Pages and usage maps, for changes of structure (tables created, dropped, extended).
     PageSpace& space();
@@ -84,7 +84,7 @@ public:
 private:
     JetFile() = default;
     void forgetCaches();
-    TableStore& makeStore(uint32_t tdefPage, const std::string& name, bool checkIndexes);
+    TableStore& makeStore(uint32_t tdefPage, const std::string& name);
 
     std::string path_;
     bool readOnly_ = false;

@@ -39,7 +39,7 @@ std::span<const uint8_t> asBytes(const Value& value, std::vector<uint8_t>& scrat
 }  // namespace
 
 TableStore::TableStore(PageSpace& space, TableDefinition& table, const CodePage& codePage)
-    : space_(space), table_(table), codePage_(codePage) {}
+    : space_(space), table_(table), codePage_(codePage), indexes_(space, table, codePage) {}
 
 // Long-value columns become their stored fields: placeholders of the right size when only
 // measuring, the real fields (their rows written) when `write` is set.
@@ -68,9 +68,15 @@ bool TableStore::hasLongValueData(const std::vector<Value>& values) const {
 }
 
 // The row's bytes; with long values, every error is found on placeholders before any is written.
-std::vector<uint8_t> TableStore::encodeChecked(std::vector<Value> values) {
-    if (!hasLongValueData(values)) return encodeRow(table_, values, codePage_);
+// `beforeWriting` runs once the values are known to fit, before the first change.
+std::vector<uint8_t> TableStore::encodeChecked(std::vector<Value> values, const std::function<void()>& beforeWriting) {
+    if (!hasLongValueData(values)) {
+        std::vector<uint8_t> row = encodeRow(table_, values, codePage_);
+        beforeWriting();
+        return row;
+    }
     encodeRow(table_, storedFields(values, false), codePage_);
+    beforeWriting();
     return encodeRow(table_, storedFields(std::move(values), true), codePage_);
 }
 
@@ -117,8 +123,10 @@ RowId TableStore::insert(std::vector<Value> values) {
             counter = static_cast<uint32_t>(values[i].asLong());
         }
     }
-    const std::vector<uint8_t> row = encodeChecked(std::move(values));
+    const std::vector<Value> keys = indexes_.keyValues(values);
+    const std::vector<uint8_t> row = encodeChecked(std::move(values), [&] { indexes_.checkInsert(keys); });
     const RowId id = placeRow(row, 0);
+    indexes_.inserted(id, keys);
     ++table_.rowCount;
     table_.autoNumber = counter;
     writeCounts();
@@ -141,7 +149,10 @@ void TableStore::update(RowId id, std::vector<Value> values) {
     if (values.size() != table_.columns.size())
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
                                                     std::to_string(table_.columns.size()) + " values");
+    const std::vector<Value> newKeys = indexes_.keyValues(values);
+    const std::vector<Value> oldKeys = indexes_.storedKeyValues(id);
     encodeRow(table_, storedFields(values, false), codePage_);  // every error before any change
+    indexes_.checkUpdate(oldKeys, newKeys);
     Pager& pager = space_.pager();
     PageRef holder;
     uint32_t targetPage = 0;
@@ -151,7 +162,14 @@ void TableStore::update(RowId id, std::vector<Value> values) {
         releaseLongValues(copy, targetPage);
     }
     const std::vector<uint8_t> row = encodeRow(table_, storedFields(std::move(values), true), codePage_);
+    replaceStoredRow(id, row);
+    indexes_.updated(id, oldKeys, newKeys);
+}
 
+// Puts the new bytes of the row whose home slot is `id` in place, moving the row behind a
+// pointer when it outgrows its page.
+void TableStore::replaceStoredRow(RowId id, std::span<const uint8_t> row) {
+    Pager& pager = space_.pager();
     DataPageView home(*pager.page(id.page, site()), id.page, site());
     const bool wasMoved = home.slot(id.row).kind == SlotKind::Pointer;
     const RowId target = wasMoved ? RowId::fromPointer(readU32(home.slot(id.row).bytes.data())) : id;
@@ -170,6 +188,7 @@ void TableStore::update(RowId id, std::vector<Value> values) {
 }
 
 void TableStore::remove(RowId id) {
+    const std::vector<Value> oldKeys = indexes_.storedKeyValues(id);
     Pager& pager = space_.pager();
     PageRef holder;
     uint32_t targetPage = 0;
@@ -182,6 +201,7 @@ void TableStore::remove(RowId id) {
         deleteRow(pager.modify(target.page), target.row);
     }
     deleteRow(pager.modify(id.page), id.row);
+    indexes_.removed(id, oldKeys);
     if (table_.rowCount > 0) --table_.rowCount;
     writeCounts();
 }

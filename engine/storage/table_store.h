@@ -1,14 +1,17 @@
 // TableStore: the rows of one table as the object API changes them: insert, update and delete
-// with their long values, overflow rows when a row outgrows its page, the row count and the
-// auto-increment counter in the table definition. Runs inside a pager transaction.
+// with their long values, overflow rows when a row outgrows its page, the entries of every index,
+// the row count and the auto-increment counter in the table definition. Runs inside a pager
+// transaction.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "engine/storage/code_page.h"
+#include "engine/storage/index_maintainer.h"
 #include "engine/storage/page_space.h"
 #include "engine/storage/table_definition.h"
 #include "engine/value/value.h"
@@ -23,7 +26,11 @@ public:
     // `values`: one per column in descriptor order, Null or of the column's kind (Memo as Text,
     // Long Binary as Binary holding the whole value). A Null auto-increment field takes the next
     // counter value; an explicit one is kept and moves the counter past it. Returns the row's id.
+    // Index rules are checked before anything is written: 3058 for a Null in a primary key or
+    // required index, 3022 for a key already in a unique index.
     RowId insert(std::vector<Value> values);
+    // The row keeps its id (its home slot) even when it moves behind a pointer; only the
+    // entries of indexes whose key changed move (checked first, as for insert).
     void update(RowId id, std::vector<Value> values);
     void remove(RowId id);
     // The row's values (long values read in full).
@@ -32,9 +39,10 @@ public:
 private:
     std::vector<Value> storedFields(std::vector<Value> values, bool write);
     bool hasLongValueData(const std::vector<Value>& values) const;
-    std::vector<uint8_t> encodeChecked(std::vector<Value> values);
+    std::vector<uint8_t> encodeChecked(std::vector<Value> values, const std::function<void()>& beforeWriting);
     void releaseLongValues(std::span<const uint8_t> row, uint32_t page);
     RowId placeRow(std::span<const uint8_t> row, uint16_t flags);
+    void replaceStoredRow(RowId id, std::span<const uint8_t> row);
     void writeCounts();
     DamageSite site() const { return {table_.name, -1}; }
 
@@ -42,6 +50,7 @@ private:
     TableDefinition& table_;
     const CodePage& codePage_;
     std::optional<uint32_t> insertPage_;
+    IndexMaintainer indexes_;
 };
 
 }  // namespace tabrook

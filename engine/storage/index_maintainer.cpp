@@ -1,0 +1,157 @@
+// IndexMaintainer: checks, entry changes per real index, and the statistics blocks in the tdef.
+#include "engine/storage/index_maintainer.h"
+
+#include <algorithm>
+
+#include "engine/storage/index_page.h"
+#include "engine/storage/index_tree.h"
+#include "engine/storage/row_decoder.h"
+#include "engine/storage/table_scan.h"
+#include "engine/value/engine_error.h"
+#include "engine/value/text_form.h"
+
+namespace tabrook {
+namespace {
+
+constexpr int kDuplicateKey = 3022;
+constexpr int kNullInRequiredIndex = 3058;
+constexpr size_t kStatisticsAt = 0x2B;   // one 8-byte block per real index in the tdef stream
+constexpr size_t kDistinctKeys = 4;      // its second u32
+constexpr size_t kTdefHeader = 8;
+constexpr size_t kNextTdefAt = 4;
+
+}  // namespace
+
+IndexMaintainer::IndexMaintainer(PageSpace& space, TableDefinition& table, const CodePage& codePage)
+    : space_(space), table_(table), codePage_(codePage) {
+    for (const auto& index : table_.realIndexes)
+        for (size_t position : keyColumnPositions(table_, index))
+            if (std::find(indexedColumns_.begin(), indexedColumns_.end(), position) == indexedColumns_.end())
+                indexedColumns_.push_back(position);
+}
+
+std::vector<Value> IndexMaintainer::keyValues(const std::vector<Value>& values) const {
+    std::vector<Value> kept(table_.columns.size());
+    for (size_t position : indexedColumns_) kept[position] = values.at(position);
+    return kept;
+}
+
+std::vector<Value> IndexMaintainer::storedKeyValues(RowId home) {
+    std::vector<Value> values(table_.columns.size());
+    if (indexedColumns_.empty()) return values;
+    PageRef holder;
+    uint32_t page = 0;
+    RowDecoder decoder(table_, codePage_, space_.pager());
+    decoder.load(fetchTableRow(space_.pager(), table_, home, holder, page), page);
+    for (size_t position : indexedColumns_) values[position] = decoder.value(position);
+    return values;
+}
+
+std::optional<IndexKey> IndexMaintainer::keyOf(size_t r, const std::vector<Value>& values) const {
+    const RealIndexDefinition& index = table_.realIndexes[r];
+    if (!indexHoldsRow(table_, index, values)) return std::nullopt;
+    return encodeIndexKey(table_, index, values, codePage_);
+}
+
+std::string IndexMaintainer::indexName(size_t r) const {
+    const LogicalIndexDefinition* chosen = nullptr;
+    for (const auto& logical : table_.logicalIndexes)
+        if (logical.realIndex == r && (!chosen || logical.kind == 1)) chosen = &logical;
+    return chosen ? chosen->name : "index " + std::to_string(r);
+}
+
+bool IndexMaintainer::isPrimaryKey(size_t r) const {
+    return std::any_of(table_.logicalIndexes.begin(), table_.logicalIndexes.end(),
+                       [&](const auto& logical) { return logical.realIndex == r && logical.kind == 1; });
+}
+
+// A unique index compares whole keys; a key with a Null column collides with nothing.
+void IndexMaintainer::checkKey(size_t r, const std::vector<Value>& values, const std::optional<IndexKey>& key) {
+    const RealIndexDefinition& index = table_.realIndexes[r];
+    const std::vector<size_t> positions = keyColumnPositions(table_, index);
+    const bool primary = isPrimaryKey(r);
+    if ((index.flags & indexflag::Required) || primary)
+        for (size_t position : positions)
+            if (table_.columns[position].type != DataType::Boolean && values[position].isNull())
+                throw EngineError(kNullInRequiredIndex,
+                                  "the field \"" + table_.columns[position].name + "\" cannot be Null: it is part of the " +
+                                      (primary ? "primary key \"" : "required index \"") + indexName(r) +
+                                      "\" of table \"" + table_.name + "\"");
+    if (!(index.flags & indexflag::Unique) || !key || keyHasNull(table_, index, values)) return;
+    IndexTree tree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name);
+    if (!tree.containsKey(*key)) return;
+    std::string shown;
+    for (size_t position : positions) shown += (shown.empty() ? "" : ", ") + textOf(values[position]);
+    throw EngineError(kDuplicateKey, "the value '" + shown + "' is already in the unique index \"" + indexName(r) +
+                                         "\" of table \"" + table_.name + "\"");
+}
+
+void IndexMaintainer::checkInsert(const std::vector<Value>& values) {
+    for (size_t r = 0; r < table_.realIndexes.size(); ++r) checkKey(r, values, keyOf(r, values));
+}
+
+void IndexMaintainer::checkUpdate(const std::vector<Value>& before, const std::vector<Value>& after) {
+    for (size_t r = 0; r < table_.realIndexes.size(); ++r) {
+        const auto key = keyOf(r, after);
+        if (key != keyOf(r, before)) checkKey(r, after, key);
+    }
+}
+
+void IndexMaintainer::addEntry(size_t r, const IndexKey& key, RowId home) {
+    RealIndexDefinition& index = table_.realIndexes[r];
+    IndexTree tree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name);
+    const bool newKey = !tree.containsKey(key);
+    tree.insert(IndexEntry::make(key, home));
+    if (newKey) {
+        ++index.distinctKeys;
+        writeStatistics(r);
+    }
+}
+
+void IndexMaintainer::removeEntry(size_t r, const IndexKey& key, RowId home) {
+    const RealIndexDefinition& index = table_.realIndexes[r];
+    IndexTree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name).remove(IndexEntry::make(key, home));
+}
+
+void IndexMaintainer::inserted(RowId home, const std::vector<Value>& values) {
+    for (size_t r = 0; r < table_.realIndexes.size(); ++r)
+        if (const auto key = keyOf(r, values)) addEntry(r, *key, home);
+}
+
+void IndexMaintainer::updated(RowId home, const std::vector<Value>& before, const std::vector<Value>& after) {
+    for (size_t r = 0; r < table_.realIndexes.size(); ++r) {
+        const auto oldKey = keyOf(r, before);
+        const auto newKey = keyOf(r, after);
+        if (oldKey == newKey) continue;
+        if (oldKey) removeEntry(r, *oldKey, home);
+        if (newKey) addEntry(r, *newKey, home);
+    }
+}
+
+void IndexMaintainer::removed(RowId home, const std::vector<Value>& values) {
+    for (size_t r = 0; r < table_.realIndexes.size(); ++r)
+        if (const auto key = keyOf(r, values)) removeEntry(r, *key, home);
+}
+
+// The distinct-key count of real index r, at its place in the tdef stream (which may lie on a
+// continuation page once there are many indexes).
+void IndexMaintainer::writeStatistics(size_t r) {
+    Pager& pager = space_.pager();
+    const uint32_t value = table_.realIndexes[r].distinctKeys;
+    const size_t offset = kStatisticsAt + 8 * r + kDistinctKeys;
+    for (size_t i = 0; i < 4; ++i) {
+        size_t at = offset + i;
+        uint32_t page = table_.tdefPage;
+        if (at >= kPageSize) {
+            const size_t continuation = (at - kPageSize) / (kPageSize - kTdefHeader);
+            at = kTdefHeader + (at - kPageSize) % (kPageSize - kTdefHeader);
+            for (size_t k = 0; k <= continuation; ++k) {
+                page = readU32(pager.page(page, {table_.name, page})->data() + kNextTdefAt);
+                if (page == 0) raiseDamage({table_.name, table_.tdefPage}, "the table definition ends before its statistics");
+            }
+        }
+        pager.modify(page)[at] = uint8_t(value >> (8 * i));
+    }
+}
+
+}  // namespace tabrook

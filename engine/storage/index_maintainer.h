@@ -1,0 +1,55 @@
+// IndexMaintainer: keeps every real index of one table in step with its rows. Each change is
+// checked first (a Null where the index requires a value: 3058; a key already in a unique
+// index: 3022) so that a refused change writes nothing; then entries naming the row's home slot
+// are added and removed, and the distinct-key statistics grow when a new key appears.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/storage/code_page.h"
+#include "engine/storage/index_key.h"
+#include "engine/storage/page_space.h"
+#include "engine/storage/table_definition.h"
+#include "engine/value/value.h"
+
+namespace tabrook {
+
+class IndexMaintainer {
+public:
+    // `table` is the store's cached definition; its statistics are kept current.
+    IndexMaintainer(PageSpace& space, TableDefinition& table, const CodePage& codePage);
+
+    bool hasIndexes() const { return !table_.realIndexes.empty(); }
+    // A copy of `values` (descriptor order) with only the indexed columns kept, the rest Null.
+    std::vector<Value> keyValues(const std::vector<Value>& values) const;
+    // The indexed columns of the stored row at `home` (following a pointer row), the rest Null.
+    std::vector<Value> storedKeyValues(RowId home);
+
+    // Throws 3058 or 3022 if a row with these values cannot be added. Writes nothing.
+    void checkInsert(const std::vector<Value>& values);
+    void inserted(RowId home, const std::vector<Value>& values);
+    // Throws 3058 or 3022 if the row's indexed values cannot change from `before` to `after`.
+    void checkUpdate(const std::vector<Value>& before, const std::vector<Value>& after);
+    // Moves the entries of the indexes whose key changed.
+    void updated(RowId home, const std::vector<Value>& before, const std::vector<Value>& after);
+    void removed(RowId home, const std::vector<Value>& values);
+
+private:
+    // The key of the row in real index r, or none when the index skips it.
+    std::optional<IndexKey> keyOf(size_t r, const std::vector<Value>& values) const;
+    void checkKey(size_t r, const std::vector<Value>& values, const std::optional<IndexKey>& key);
+    void addEntry(size_t r, const IndexKey& key, RowId home);
+    void removeEntry(size_t r, const IndexKey& key, RowId home);
+    void writeStatistics(size_t r);
+    std::string indexName(size_t r) const;
+    bool isPrimaryKey(size_t r) const;
+
+    PageSpace& space_;
+    TableDefinition& table_;
+    const CodePage& codePage_;
+    std::vector<size_t> indexedColumns_;  // descriptor positions used by any index
+};
+
+}  // namespace tabrook
