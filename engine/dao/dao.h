@@ -50,10 +50,19 @@ public:
     // (3421 when it does not convert, 3163 for a text longer than the field; 3020 when not editing).
     void SetValue(const Value& value);
 
+    // On a new field (TableDef::CreateField) until its table is stored: its properties. Type is
+    // a field type code (dbText = 10, ...). A stored field refuses them (3219).
+    void SetName(const std::string& name);
+    void SetType(int type);
+    void SetSize(int32_t size);
+    void SetAttributes(int32_t attributes);
+
     explicit Field(std::shared_ptr<FieldState> state) : s_(std::move(state)) {}
 
 private:
+    friend class Fields;
     const FieldState& state() const;
+    FieldState& newFieldState(const char* property);
     std::shared_ptr<FieldState> s_;
 };
 
@@ -62,14 +71,20 @@ public:
     int Count() const;
     Field operator[](int index) const;
     Field operator[](const std::string& name) const;  // case-insensitive; 3265 if absent
+    // Appends a new field (TableDef::CreateField) to a table definition's fields: kept with a table
+    // definition not yet appended, added to the stored table at once otherwise (its rows read the
+    // new field as Null). 3125 bad name, 3191 duplicate, 3190 too many, 3259 bad type or
+    // attributes, 3001 bad size, 3047 a record too large; 3219 on a recordset's fields.
+    void Append(const Field& field);
 
     explicit Fields(std::shared_ptr<const std::vector<std::shared_ptr<FieldState>>> items,
-                    std::string owner)
-        : items_(std::move(items)), owner_(std::move(owner)) {}
+                    std::string owner, std::shared_ptr<TableDefState> table = nullptr)
+        : items_(std::move(items)), owner_(std::move(owner)), table_(std::move(table)) {}
 
 private:
     std::shared_ptr<const std::vector<std::shared_ptr<FieldState>>> items_;
     std::string owner_;
+    std::shared_ptr<TableDefState> table_;
 };
 
 class Index {
@@ -110,10 +125,14 @@ public:
     tabrook::Indexes Indexes() const;
     // Rows as the table definition counts them.
     int64_t RecordCount() const;
+    // A new field for Fields().Append: `type` a field type code, `size` the bytes of a Text or
+    // Binary field (ignored for the other types).
+    Field CreateField(const std::string& name = "", int type = 0, int32_t size = 0) const;
 
     explicit TableDef(std::shared_ptr<TableDefState> state) : s_(std::move(state)) {}
 
 private:
+    friend class TableDefs;
     std::shared_ptr<TableDefState> s_;
 };
 
@@ -122,6 +141,13 @@ public:
     int Count() const;
     TableDef operator[](int index) const;
     TableDef operator[](const std::string& name) const;  // case-insensitive; 3265 if absent
+    // Creates the stored table of a new table definition (Database::CreateTableDef) with its
+    // fields. 3125 bad name, 3010 a table or query of that name exists, 3264 no fields, 3047 a
+    // record too large; 3367 when it was appended already.
+    void Append(const TableDef& table);
+    // Drops a table with its rows: 3265 no such table, 3033 an engine table, 3303 a table in a
+    // relationship.
+    void Delete(const std::string& name);
 
     explicit TableDefs(std::shared_ptr<DatabaseState> db) : db_(std::move(db)) {}
 
@@ -167,6 +193,8 @@ public:
     tabrook::TableDefs TableDefs() const;
     // `source` is a table name for now; `type` dbOpenTable, dbOpenDynaset or dbOpenSnapshot.
     Recordset OpenRecordset(const std::string& source, int type = dbOpenDynaset);
+    // A new table definition for TableDefs().Append; nothing is stored until then.
+    TableDef CreateTableDef(const std::string& name = "");
     void Close();
 
     explicit Database(std::shared_ptr<DatabaseState> state) : s_(std::move(state)) {}
@@ -180,6 +208,8 @@ class Workspace {
 public:
     // exclusive: no other opener may share the file (always the case here); readOnly: no writes.
     Database OpenDatabase(const std::string& path, bool exclusive = true, bool readOnly = false);
+    // Creates a new, empty database file (3204 when the file exists) and opens it.
+    Database CreateDatabase(const std::string& path);
 
     // One level of transaction over every database open in the workspace: a nested BeginTrans
     // is refused (3003); CommitTrans and Rollback without a BeginTrans give 3034.
@@ -193,6 +223,7 @@ public:
     static DBEngine& instance();
     Workspace Workspaces(int index);
     Database OpenDatabase(const std::string& path, bool exclusive = true, bool readOnly = false);
+    Database CreateDatabase(const std::string& path);
 };
 
 }  // namespace tabrook

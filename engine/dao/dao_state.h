@@ -12,12 +12,22 @@
 
 namespace tabrook {
 
-struct DatabaseState {
+struct DatabaseState : std::enable_shared_from_this<DatabaseState> {
     std::unique_ptr<JetFile> file;
-    std::vector<std::shared_ptr<TableDefState>> tables;  // in TableDefs order
 
     // The open file, or 3420 once the database is closed.
     JetFile& jet();
+    // The tables in TableDefs order, listed again from the catalog after a structure change or a
+    // rollback; a table still there keeps its object, one gone is marked dropped.
+    const std::vector<std::shared_ptr<TableDefState>>& tableList();
+    // Lists the tables again now; `adopt` (a table definition just stored) becomes the object of
+    // its catalog entry.
+    void relistTables(const std::shared_ptr<TableDefState>& adopt = nullptr);
+
+private:
+    std::vector<std::shared_ptr<TableDefState>> tables_;
+    uint64_t tablesGeneration_ = 0;
+    bool listed_ = false;
 };
 
 struct FieldState {
@@ -27,6 +37,7 @@ struct FieldState {
     int32_t attributes = 0;
     size_t columnIndex = 0;                   // position in the table's descriptors
     std::weak_ptr<RecordsetState> recordset;  // set on a recordset's fields
+    bool isNew = false;                       // made by CreateField, not stored yet
 };
 
 struct IndexState {
@@ -44,6 +55,9 @@ using FieldList = std::vector<std::shared_ptr<FieldState>>;
 struct TableDefState {
     std::weak_ptr<DatabaseState> database;
     CatalogEntry entry;
+    bool isNew = false;    // made by CreateTableDef, not stored yet: its fields are newFields
+    bool dropped = false;  // deleted, or its creation rolled back: the object is invalid
+    std::shared_ptr<FieldList> newFields = std::make_shared<FieldList>();
 
     // The stored definition, read on first use (3049 if it is damaged).
     const TableDefinition& definition();
@@ -53,9 +67,12 @@ struct TableDefState {
 private:
     const TableDefinition* definition_ = nullptr;
     uint64_t generation_ = 0;  // of the file when definition_ was taken
+    // Fields and indexes as listed from the definition of generation listedGeneration_.
+    void listFieldsAndIndexes();
     std::shared_ptr<const FieldList> fields_;
     std::vector<std::shared_ptr<IndexState>> indexes_;
-    bool indexesRead_ = false;
+    bool listed_ = false;
+    uint64_t listedGeneration_ = 0;
 };
 
 struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
@@ -99,6 +116,8 @@ struct WorkspaceState {
 
 // Fields of a table definition, as the Fields collection shows them.
 std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_t index);
+// The Size a field of `type` shows: its width, or `size` for Text and Binary, 0 for long values.
+int32_t fieldSizeOf(DataType type, int32_t size);
 // True when `a` and `b` name the same object: equal under the file's text order.
 bool sameName(const std::string& a, const std::string& b, const CodePage& codePage);
 

@@ -15,27 +15,54 @@ std::string sortKeyOf(const CatalogEntry& entry) { return textSortKey(entry.rawN
 std::shared_ptr<DatabaseState> openDatabase(const std::string& path, bool readOnly) {
     auto state = std::make_shared<DatabaseState>();
     state->file = JetFile::open(posixVfs(), path, readOnly);
-    std::vector<std::pair<std::string, std::shared_ptr<TableDefState>>> keyed;
-    for (const CatalogEntry& entry : state->file->catalog()) {
-        if (!entry.isTable()) continue;
-        auto table = std::make_shared<TableDefState>();
-        table->database = state;
-        table->entry = entry;
-        keyed.emplace_back(sortKeyOf(entry), std::move(table));
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return a.second->entry.rawName < b.second->entry.rawName;
-    });
-    for (auto& [key, table] : keyed) state->tables.push_back(std::move(table));
+    state->relistTables();
     return state;
 }
+
+bool sameEntry(const CatalogEntry& a, const CatalogEntry& b) { return a.id == b.id && a.rawName == b.rawName; }
 
 }  // namespace
 
 JetFile& DatabaseState::jet() {
     if (!file) throw EngineError(kObjectInvalid, "the database is closed");
     return *file;
+}
+
+const std::vector<std::shared_ptr<TableDefState>>& DatabaseState::tableList() {
+    if (!listed_ || tablesGeneration_ != jet().generation()) relistTables();
+    return tables_;
+}
+
+void DatabaseState::relistTables(const std::shared_ptr<TableDefState>& adopt) {
+    JetFile& file = jet();
+    std::vector<std::shared_ptr<TableDefState>> known = tables_;
+    if (adopt) known.push_back(adopt);
+    std::vector<std::pair<std::string, std::shared_ptr<TableDefState>>> keyed;
+    for (const CatalogEntry& entry : file.catalog()) {
+        if (!entry.isTable()) continue;
+        auto found = std::find_if(known.begin(), known.end(), [&](const auto& table) {
+            return table && sameEntry(table->entry, entry);
+        });
+        std::shared_ptr<TableDefState> table;
+        if (found != known.end()) {
+            table = std::move(*found);
+        } else {
+            table = std::make_shared<TableDefState>();
+            table->database = weak_from_this();
+        }
+        table->entry = entry;
+        keyed.emplace_back(sortKeyOf(entry), std::move(table));
+    }
+    for (const auto& gone : known)
+        if (gone) gone->dropped = true;
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second->entry.rawName < b.second->entry.rawName;
+    });
+    tables_.clear();
+    for (auto& [key, table] : keyed) tables_.push_back(std::move(table));
+    tablesGeneration_ = file.generation();
+    listed_ = true;
 }
 
 bool sameName(const std::string& a, const std::string& b, const CodePage& codePage) {
@@ -139,19 +166,19 @@ void Database::Close() {
 
 int TableDefs::Count() const {
     db_->jet();
-    return static_cast<int>(db_->tables.size());
+    return static_cast<int>(db_->tableList().size());
 }
 
 TableDef TableDefs::operator[](int index) const {
     db_->jet();
     if (index < 0 || index >= Count())
         throw EngineError(err::ItemNotFound, "there is no table definition at position " + std::to_string(index));
-    return TableDef(db_->tables[index]);
+    return TableDef(db_->tableList()[index]);
 }
 
 TableDef TableDefs::operator[](const std::string& name) const {
     const CodePage& codePage = db_->jet().codePage();
-    for (const auto& table : db_->tables)
+    for (const auto& table : db_->tableList())
         if (sameName(table->entry.name, name, codePage)) return TableDef(table);
     throw EngineError(err::ItemNotFound, "there is no table \"" + name + "\"");
 }

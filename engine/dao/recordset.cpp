@@ -85,7 +85,7 @@ Recordset Database::OpenRecordset(const std::string& source, int type) {
         throw EngineError(err::InvalidArgument, "recordset type " + std::to_string(type) + " is not supported");
     const CodePage& codePage = state().jet().codePage();
     std::shared_ptr<TableDefState> table;
-    for (const auto& candidate : s_->tables)
+    for (const auto& candidate : s_->tableList())
         if (sameName(candidate->entry.name, source, codePage)) table = candidate;
     if (!table) throw EngineError(kInputTableNotFound, "cannot find the table \"" + source + "\"");
 

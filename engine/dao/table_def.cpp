@@ -5,10 +5,9 @@
 #include "engine/dao/dao_state.h"
 
 namespace tabrook {
-namespace {
 
-int32_t storedSize(const ColumnDefinition& column) {
-    switch (column.type) {
+int32_t fieldSizeOf(DataType type, int32_t size) {
+    switch (type) {
         case DataType::Boolean:
         case DataType::Byte: return 1;
         case DataType::Integer: return 2;
@@ -21,10 +20,12 @@ int32_t storedSize(const ColumnDefinition& column) {
         case DataType::Memo:
         case DataType::LongBinary: return 0;
         case DataType::Text:
-        case DataType::Binary: return column.length;
+        case DataType::Binary: return size;
     }
-    return column.length;
+    return size;
 }
+
+namespace {
 
 std::string indexFieldText(const TableDefinition& def, const RealIndexDefinition& real) {
     std::string text;
@@ -43,7 +44,7 @@ std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_
     auto field = std::make_shared<FieldState>();
     field->name = column.name;
     field->type = column.type;
-    field->size = storedSize(column);
+    field->size = fieldSizeOf(column.type, column.length);
     field->attributes = (column.isFixed() ? fieldattr::Fixed : fieldattr::Variable) |
                         (column.isAutoIncrement() ? fieldattr::AutoIncrement : 0);
     field->columnIndex = index;
@@ -54,6 +55,8 @@ const TableDefinition& TableDefState::definition() {
     auto db = database.lock();
     if (!db) throw EngineError(3420, "the database of table \"" + entry.name + "\" is closed");
     JetFile& jet = db->jet();
+    if (dropped) throw EngineError(3420, "table \"" + entry.name + "\" no longer exists");
+    if (isNew) throw EngineError(3219, "table \"" + entry.name + "\" is not stored yet: append it to TableDefs first");
     if (!definition_ || generation_ != jet.generation()) {
         definition_ = &jet.tableDefinition(entry.tdefPage(), entry.name);
         generation_ = jet.generation();
@@ -61,33 +64,41 @@ const TableDefinition& TableDefState::definition() {
     return *definition_;
 }
 
-std::shared_ptr<const FieldList> TableDefState::fields() {
-    if (!fields_) {
-        const TableDefinition& def = definition();
-        auto list = std::make_shared<FieldList>();
-        for (size_t i = 0; i < def.columns.size(); ++i) list->push_back(makeFieldState(def.columns[i], i));
-        fields_ = std::move(list);
+void TableDefState::listFieldsAndIndexes() {
+    const TableDefinition& def = definition();
+    const uint64_t generation = database.lock()->jet().generation();
+    if (listed_ && listedGeneration_ == generation) return;
+    auto list = std::make_shared<FieldList>();
+    for (size_t i = 0; i < def.columns.size(); ++i) list->push_back(makeFieldState(def.columns[i], i));
+    std::vector<std::shared_ptr<IndexState>> indexes;
+    for (const LogicalIndexDefinition& logical : def.logicalIndexes) {
+        const RealIndexDefinition& real = def.realIndexes.at(logical.realIndex);
+        auto index = std::make_shared<IndexState>();
+        index->name = logical.name;
+        index->fields = indexFieldText(def, real);
+        index->primary = logical.kind == 1;
+        index->foreign = logical.kind == 2 && logical.relationshipSide != 1;
+        index->unique = (real.flags & indexflag::Unique) != 0;
+        index->ignoreNulls = (real.flags & indexflag::IgnoreNulls) != 0;
+        index->required = (real.flags & indexflag::Required) != 0;
+        indexes.push_back(std::move(index));
     }
+    fields_ = std::move(list);
+    indexes_ = std::move(indexes);
+    listed_ = true;
+    listedGeneration_ = generation;
+}
+
+std::shared_ptr<const FieldList> TableDefState::fields() {
+    if (isNew) return newFields;
+    listFieldsAndIndexes();
     return fields_;
 }
 
 const std::vector<std::shared_ptr<IndexState>>& TableDefState::indexes() {
-    if (!indexesRead_) {
-        const TableDefinition& def = definition();
-        for (const LogicalIndexDefinition& logical : def.logicalIndexes) {
-            const RealIndexDefinition& real = def.realIndexes.at(logical.realIndex);
-            auto index = std::make_shared<IndexState>();
-            index->name = logical.name;
-            index->fields = indexFieldText(def, real);
-            index->primary = logical.kind == 1;
-            index->foreign = logical.kind == 2 && logical.relationshipSide != 1;
-            index->unique = (real.flags & indexflag::Unique) != 0;
-            index->ignoreNulls = (real.flags & indexflag::IgnoreNulls) != 0;
-            index->required = (real.flags & indexflag::Required) != 0;
-            indexes_.push_back(std::move(index));
-        }
-        indexesRead_ = true;
-    }
+    static const std::vector<std::shared_ptr<IndexState>> none;
+    if (isNew) return none;
+    listFieldsAndIndexes();
     return indexes_;
 }
 
@@ -98,9 +109,9 @@ int32_t TableDef::Attributes() const {
     return s_->entry.isSystem() ? (flags | tableattr::SystemObject) : flags;
 }
 
-tabrook::Fields TableDef::Fields() const { return tabrook::Fields(s_->fields(), s_->entry.name); }
+tabrook::Fields TableDef::Fields() const { return tabrook::Fields(s_->fields(), s_->entry.name, s_); }
 tabrook::Indexes TableDef::Indexes() const { return tabrook::Indexes(s_); }
-int64_t TableDef::RecordCount() const { return s_->definition().rowCount; }
+int64_t TableDef::RecordCount() const { return s_->isNew ? 0 : s_->definition().rowCount; }
 
 int Fields::Count() const { return static_cast<int>(items_->size()); }
 

@@ -92,7 +92,7 @@ TEST(CreateDatabase, CatalogHoldsTheContainersTheDatabaseAndTheEngineTables) {
     }
 }
 
-TEST(CreateDatabase, EngineTablesHaveTheirColumnsIndexesAndEmptyRoots) {
+TEST(CreateDatabase, EngineTablesHaveTheirColumnsIndexesAndOneLeafPerIndex) {
     TempDir dir;
     auto file = JetFile::open(posixVfs(), createdFile(dir), true);
     struct Case {
@@ -116,9 +116,10 @@ TEST(CreateDatabase, EngineTablesHaveTheirColumnsIndexesAndEmptyRoots) {
             const auto pages = readUsageMap(file->pager(), index.mapPointer, {c.name, -1});
             EXPECT_EQ(pages, std::vector<uint32_t>{index.rootPage});
             const PageRef root = file->pager().page(index.rootPage);
-            EXPECT_EQ((*root)[0], 0x04);                          // a leaf
-            EXPECT_EQ(readU16(root->data() + 2), 0x708);           // empty
-            EXPECT_EQ(readU32(root->data() + 4), c.page);          // owned by its table
+            EXPECT_EQ((*root)[0], 0x04);                  // a leaf
+            EXPECT_EQ(readU32(root->data() + 4), c.page);  // owned by its table
+            // Entries for the catalog and permission rows; none for the empty tables.
+            EXPECT_EQ(readU16(root->data() + 2) == 0x708, def.rowCount == 0);
         }
     }
 }
