@@ -45,7 +45,8 @@ public:
     void commitTransaction();
     // Undoes the transaction and forgets every cached definition, store and catalog entry.
     void rollbackTransaction();
-    // Grows by one on every rollback: whoever keeps definitions or row ids re-reads them then.
+    // Grows on every rollback and structure change: whoever keeps definitions or row ids re-reads
+    // them then.
     uint64_t generation() const { return generation_; }
     // Throws 3051-style errors when the file cannot be changed (read-only, or broken by a failure).
     void checkWritable() const { pager_->checkWritable(); }
