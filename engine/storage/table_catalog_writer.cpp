@@ -184,12 +184,15 @@ void dropTable(JetFile& file, const std::string& name) {
     const CatalogEntry entry = existingTable(file, name);
     const TableDefinition def = file.tableDefinition(entry.tdefPage(), entry.name);
     const auto relationships = relationshipsOf(file, entry.name);
-    const bool relationshipIndex = std::any_of(def.logicalIndexes.begin(), def.logicalIndexes.end(),
-                                               [](const LogicalIndexDefinition& index) { return index.kind == 2 || index.relationshipSide != 0; });
-    if (!relationships.empty() || relationshipIndex)
+    const bool relationshipIndex =
+        std::any_of(def.logicalIndexes.begin(), def.logicalIndexes.end(),
+                    [](const LogicalIndexDefinition& index) { return index.kind == 2 || index.relationshipSide != 0; });
+    if (!relationships.empty())
         throw EngineError(kInRelationship, "table '" + entry.name + "' is part of relationship '" +
-                                               (relationships.empty() ? std::string("?") : relationships.front()) +
-                                               "'; delete its relationships first");
+                                               relationships.front() + "'; delete its relationships first");
+    if (relationshipIndex)
+        throw EngineError(kInRelationship, "table '" + entry.name +
+                                               "' has relationship indexes; delete its relationships first");
 
     changeStructure(file, [&] {
         Pager& pager = file.pager();
