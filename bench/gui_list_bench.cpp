@@ -1,6 +1,7 @@
-// Benchmark of the main window's lists: FillTableList on a database and ShowTableFields on a
-// wide table, through the real window on the offscreen platform; plus the list widget alone
-// filled with 500 table names and 50 field lines. Files are copied to a temporary folder first.
+// Benchmark of the main window's lists through the real window on the offscreen platform:
+// FillTableList on a database of 500 tables and ShowTableFields on a table of 50 fields (both in
+// a database the engine generates), the same on the largest sample files, and the list widget
+// alone. Given files are copied to a temporary folder first.
 //
 //   tabrook-gui-bench [--tables FILE] [--fields FILE TABLE] [--repeat N]
 #include <QApplication>
@@ -50,6 +51,21 @@ std::string copyToTemp(const fs::path& source, const fs::path& dir) {
     return target.string();
 }
 
+// 500 tables of 3 fields, but "Wide" with 50 fields of alternating Text and Long types.
+std::string generateDatabase(const fs::path& dir) {
+    const std::string path = (dir / "tables500.mdb").string();
+    Database db = DBEngine::instance().CreateDatabase(path);
+    for (int t = 0; t < 500; ++t) {
+        const bool wide = t == 250;
+        TableDef table = db.CreateTableDef(wide ? "Wide" : "Table" + std::to_string(t));
+        for (int f = 0; f < (wide ? 50 : 3); ++f)
+            table.Fields().Append(table.CreateField("field" + std::to_string(f), f % 2 ? 4 : 10, 50));
+        db.TableDefs().Append(table);
+    }
+    db.Close();
+    return path;
+}
+
 void openDatabase(const std::string& path) {
     if (!AppState.DbTitle.empty()) AppState.Db->Close();
     AppState.Ws = DBEngine::instance().Workspaces(0);
@@ -62,9 +78,9 @@ void openDatabase(const std::string& path) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path fixtures = TABROOK_FIXTURES_DIR;
-    fs::path tablesFile = fixtures / "testIndexCodesV1997.mdb";
-    fs::path fieldsFile = fixtures / "testV1997.mdb";
-    std::string fieldsTable = "Table2";
+    fs::path tablesFile;
+    fs::path fieldsFile;
+    std::string fieldsTable;
     int repeat = 200;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -89,23 +105,35 @@ int main(int argc, char** argv) {
         TBRK form;
         form.Show();
 
-        openDatabase(copyToTemp(tablesFile, temp));
-        FillTableList(form);
-        const int tables = form.List1.ListCount();
-        report(("FillTableList, " + tablesFile.filename().string()).c_str(), tables,
-               timeIt(repeat, [&] { FillTableList(form); }));
-
-        openDatabase(copyToTemp(fieldsFile, temp));
-        FillTableList(form);
-        const int row = form.List1.FindStringExact(fieldsTable);
-        if (row < 0) throw EngineError(3265, "there is no table " + fieldsTable);
-        AppState.TableName = fieldsTable;
-        form.List1.list()->blockSignals(true);
-        form.List1.setListIndex(row);
-        form.List1.list()->blockSignals(false);
-        ShowTableFields(form);
-        report(("ShowTableFields, " + fieldsFile.filename().string() + " " + fieldsTable).c_str(),
-               form.List2.ListCount(), timeIt(repeat, [&] { ShowTableFields(form); }));
+        const auto benchLists = [&](const std::string& tablesPath, const std::string& fieldsPath,
+                                    const std::string& table) {
+            openDatabase(tablesPath);
+            FillTableList(form);
+            report(("FillTableList, " + fs::path(tablesPath).filename().string()).c_str(),
+                   form.List1.ListCount(), timeIt(repeat, [&] { FillTableList(form); }));
+            openDatabase(fieldsPath);
+            FillTableList(form);
+            const int row = form.List1.FindStringExact(table);
+            if (row < 0) throw EngineError(3265, "there is no table " + table);
+            AppState.TableName = table;
+            form.List1.list()->blockSignals(true);
+            form.List1.setListIndex(row);
+            form.List1.list()->blockSignals(false);
+            ShowTableFields(form);
+            report(("ShowTableFields, " + fs::path(fieldsPath).filename().string() + " " + table).c_str(),
+                   form.List2.ListCount(), timeIt(repeat, [&] { ShowTableFields(form); }));
+        };
+        if (!tablesFile.empty() || !fieldsFile.empty()) {
+            if (tablesFile.empty()) tablesFile = fieldsFile;
+            if (fieldsFile.empty()) throw EngineError(3001, "--fields FILE TABLE is needed with --tables");
+            benchLists(copyToTemp(tablesFile, temp), copyToTemp(fieldsFile, temp), fieldsTable);
+        } else {
+            const std::string generated = generateDatabase(temp);
+            benchLists(generated, generated, "Wide");
+            if (fs::exists(fixtures / "testV1997.mdb"))
+                benchLists(copyToTemp(fixtures / "testIndexCodesV1997.mdb", temp),
+                           copyToTemp(fixtures / "testV1997.mdb", temp), "Table2");
+        }
 
         // The list widget alone at the sizes of the goal: 500 table names, 50 field lines.
         report("List box alone: 500 table names", 500, timeIt(repeat, [&] {
