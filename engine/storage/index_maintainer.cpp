@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kDuplicateKey = 3022;
 constexpr int kNullInRequiredIndex = 3058;
+constexpr int kKeyTooLong = 3047;
 constexpr size_t kStatisticsAt = 0x2B;   // one 8-byte block per real index in the tdef stream
 constexpr size_t kDistinctKeys = 4;      // its second u32
 constexpr size_t kTdefHeader = 8;
@@ -77,6 +78,10 @@ void IndexMaintainer::checkKey(size_t r, const std::vector<Value>& values, const
                                   "the field \"" + table_.columns[position].name + "\" cannot be Null: it is part of the " +
                                       (primary ? "primary key \"" : "required index \"") + indexName(r) +
                                       "\" of table \"" + table_.name + "\"");
+    if (key && key->size() > kMaxIndexKeyLength)
+        throw EngineError(kKeyTooLong, "the key of index \"" + indexName(r) + "\" of table \"" + table_.name + "\" is " +
+                                           std::to_string(key->size()) + " bytes long, more than the " +
+                                           std::to_string(kMaxIndexKeyLength) + " an index entry can hold");
     if (!(index.flags & indexflag::Unique) || !key || keyHasNull(table_, index, values)) return;
     IndexTree tree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name);
     if (!tree.containsKey(*key)) return;

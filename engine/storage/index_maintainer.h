@@ -1,6 +1,6 @@
 // IndexMaintainer: keeps every real index of one table in step with its rows. Each change is
 // checked first (a Null where the index requires a value: 3058; a key already in a unique
-// index: 3022) so that a refused change writes nothing; then entries naming the row's home slot
+// index: 3022; a key too long for an index entry: 3047) so that a refused change writes nothing; then entries naming the row's home slot
 // are added and removed, and the distinct-key statistics grow when a new key appears.
 #pragma once
 
@@ -27,10 +27,10 @@ public:
     // The indexed columns of the stored row at `home` (following a pointer row), the rest Null.
     std::vector<Value> storedKeyValues(RowId home);
 
-    // Throws 3058 or 3022 if a row with these values cannot be added. Writes nothing.
+    // Throws 3058, 3022 or 3047 if a row with these values cannot be added. Writes nothing.
     void checkInsert(const std::vector<Value>& values);
     void inserted(RowId home, const std::vector<Value>& values);
-    // Throws 3058 or 3022 if the row's indexed values cannot change from `before` to `after`.
+    // The same checks for the indexes whose key changes from `before` to `after`.
     void checkUpdate(const std::vector<Value>& before, const std::vector<Value>& after);
     // Moves the entries of the indexes whose key changed.
     void updated(RowId home, const std::vector<Value>& before, const std::vector<Value>& after);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/value/engine_error.h"
+
 namespace tabrook {
 namespace {
 
@@ -155,7 +157,7 @@ PageBytes encodeIndexPage(const IndexPage& page, size_t prefix) {
         const IndexEntry& entry = page.entries[i];
         const size_t length = storedLength(page, entry);
         if (at + length - (i == 0 ? 0 : prefix) > kPageSize)
-            raiseDamage({{}, -1}, "index entries do not fit on their page");
+            throw EngineError(err::InvalidArgument, "index entries do not fit on their page");
         if (i > 0) setMaskBit(bytes, at);
         for (size_t k = (i == 0 ? 0 : prefix); k < length; ++k) bytes[at++] = storedByte(entry, k);
     }
@@ -168,7 +170,7 @@ PageBytes encodeIndexPage(const IndexPage& page, size_t prefix) {
 
 PageBytes encodeIndexPage(const IndexPage& page) {
     const int prefix = rewritePrefix(page);
-    if (prefix < 0) raiseDamage({{}, -1}, "index entries do not fit on their page");
+    if (prefix < 0) throw EngineError(err::InvalidArgument, "index entries do not fit on their page");
     return encodeIndexPage(page, size_t(prefix));
 }
 

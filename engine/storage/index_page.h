@@ -17,6 +17,9 @@ constexpr uint8_t kIndexLeafPage = 0x04;
 constexpr size_t kIndexEntriesStart = 0xF8;
 constexpr size_t kIndexEntrySpace = kPageSize - kIndexEntriesStart;  // 0x708
 constexpr size_t kRowPointerSize = 4;                                  // page (3 BE) + row
+// The longest key this engine stores: any two intermediate entries (key, row pointer, child)
+// then fit on one page, so every split leaves both halves on their pages.
+constexpr size_t kMaxIndexKeyLength = kIndexEntrySpace / 2 - kRowPointerSize - 4;
 
 // One entry with its full bytes: key ‖ row pointer, and on intermediate pages the child page.
 struct IndexEntry {

@@ -1,6 +1,7 @@
 // Index trees changed entry by entry on a small built file: random inserts and removals (some
 // rolled back) against a model, at two, three and four levels; every shape rule checked after
-// each batch; ordered appends fill leaves as a bulk build does; rebuilds; damage refused.
+// each batch; ordered appends fill leaves as a bulk build does; rebuilds; damage refused; the
+// maintainer's refusal of keys too long for an entry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "engine/storage/index_bulk.h"
 #include "engine/storage/index_check.h"
+#include "engine/storage/index_maintainer.h"
 #include "engine/storage/index_tree.h"
 #include "engine/storage/page_allocator.h"
 #include "engine/storage/usage_map.h"
@@ -22,10 +24,10 @@ namespace {
 using testing::Bytes;
 using testing::TempDir;
 
-constexpr uint32_t kOwner = 7;                  // the tdef page the index pages name
+constexpr uint32_t kOwner = 4;                  // the tdef page the index pages name
 constexpr uint32_t kIndexMap = (2u << 8) | 0;   // page 2, row 0
 constexpr uint32_t kRoot = 3;
-constexpr uint32_t kFilePages = 4;
+constexpr uint32_t kFilePages = 5;
 constexpr size_t kMapRow = kPageSize - 133;
 
 void putBit(Bytes& bytes, size_t bitsAt, uint32_t k) { bytes[bitsAt + k / 8] |= uint8_t(1u << (k % 8)); }
@@ -39,8 +41,8 @@ void formatMapPage(Bytes& bytes, size_t at, uint32_t owner) {
     testing::putU16(bytes, at + 10, uint16_t(kMapRow));
 }
 
-// Page 1: the global map (pages from 4 on free); page 2: the index's map (page 3); page 3: an
-// empty root leaf.
+// Page 1: the global map (pages from 5 on free); page 2: the index's map (page 3); page 3: an
+// empty root leaf; page 4: the start of a tdef, for the statistics.
 std::string makeFile(const TempDir& dir) {
     Bytes bytes(kFilePages * kPageSize, 0);
     formatMapPage(bytes, kPageSize, 1);
@@ -51,6 +53,8 @@ std::string makeFile(const TempDir& dir) {
     empty.owner = kOwner;
     const PageBytes root = encodeIndexPage(empty);
     std::copy(root.begin(), root.end(), bytes.begin() + kRoot * kPageSize);
+    const uint8_t tdef[] = {0x02, 0x01, 'V', 'C'};
+    std::copy(std::begin(tdef), std::end(tdef), bytes.begin() + kOwner * kPageSize);
     const std::string path = dir.file("tree.mdb");
     testing::writeFileBytes(path, bytes);
     return path;
@@ -268,6 +272,39 @@ TEST(IndexTree, DuplicateOrMissingEntriesAreDamage) {
     expectDamage([&] { t.tree.insert(entries[0]); });
     expectDamage([&] { t.tree.remove(entries[1]); });
     t.pager.rollback();
+}
+
+// Two Text(255) columns in one index: their keys can outgrow what an entry may hold.
+TEST(IndexMaintainer, KeysTooLongForAnEntryAreRefusedBeforeAnyWrite) {
+    TempDir dir;
+    Tree t(makeFile(dir));
+    ColumnDefinition a, b;
+    a.name = "a";
+    b.name = "b";
+    a.length = b.length = 255;
+    b.number = 1;
+    t.table.columns = {a, b};
+    t.table.realIndexes[0].columns = {{0, true}, {1, false}};
+    IndexMaintainer maintainer(t.space, t.table, CodePage::get(1252));
+    std::string marked;  // AE and a-acute by turns: two weights and three tail nibbles per pair
+    while (marked.size() < 255) marked += marked.size() % 2 ? '\xE1' : '\xC6';
+    const std::vector<Value> row{Value::text(CodePage::get(1252).decode(marked)), Value::text(CodePage::get(1252).decode(marked))};
+    t.pager.begin();
+    try {
+        maintainer.checkInsert(row);
+        ADD_FAILURE() << "a " << encodeIndexKey(t.table, t.table.realIndexes[0], row, CodePage::get(1252)).size()
+                      << "-byte key accepted";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.number, 3047) << e.text;
+    }
+    const std::vector<Value> shorter{Value::text(CodePage::get(1252).decode(marked)), Value::text("b")};
+    maintainer.checkInsert(shorter);
+    maintainer.inserted({40, 1}, shorter);
+    t.pager.commit();
+    ASSERT_EQ(t.tree.entries().size(), 1u);
+    EXPECT_EQ(t.tree.entries()[0].row(), (RowId{40, 1}));
+    EXPECT_EQ(t.table.realIndexes[0].distinctKeys, 1u);
+    EXPECT_EQ(readU32(t.pager.page(kOwner)->data() + 0x2B + 4), 1u);  // the statistics block
 }
 
 }  // namespace
