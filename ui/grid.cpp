@@ -62,6 +62,7 @@ void Grid::setRows(int rows) {
     for (int r = before; r < rows; ++r) styleRow(r);
     row_ = std::min(row_, rows - 1);
     selStartRow_ = std::min(selStartRow_, rows - 1);
+    showCurrent();
 }
 
 void Grid::setCols(int cols) {
@@ -78,16 +79,26 @@ void Grid::setFixedRows(int fixedRows) {
     for (int r = 0; r < Rows(); ++r) styleRow(r);
     row_ = std::max(row_, fixedRows_);
     selStartRow_ = std::max(selStartRow_, fixedRows_);
+    showCurrent();
 }
 
 void Grid::setRow(int row) {
     checkCell(row, col_);
     row_ = selStartRow_ = row;
+    showCurrent();
 }
 
 void Grid::setCol(int col) {
     checkCell(row_, col);
     col_ = col;
+    showCurrent();
+}
+
+void Grid::showCurrent() {
+    if (row_ >= fixedRows_ && row_ < Rows() && col_ < Cols())
+        table_->setCurrentCell(row_, col_);
+    else
+        table_->clearSelection();
 }
 
 std::string Grid::Text() const { return TextMatrix(row_, col_); }

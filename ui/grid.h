@@ -41,6 +41,8 @@ private:
     void checkCell(int row, int col) const;
     void styleRow(int row);
     void cellClicked(int row, int col);
+    // Highlights the current cell (fixed rows are never highlighted).
+    void showCurrent();
 
     QTableWidget* table_;
     int fixedRows_ = 1;

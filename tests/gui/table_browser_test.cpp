@@ -88,7 +88,8 @@ TEST_F(TbrkTest, AFieldWithoutADisplayNameGetsTheBoxAndAnEmptyTypeColumn) {
     script.answerMessage(1);
     clickTable("Table4");  // its "data" field is a replication ID, code 15
     ASSERT_EQ(form->List2.ListCount(), 2);
-    EXPECT_EQ(form->List2.List(1), "data\t\t16\t1");
+    const Field data = AppState.Db->TableDefs()["Table4"].Fields()["data"];
+    EXPECT_EQ(form->List2.List(1), "data\t\t16\t" + std::to_string(data.Attributes()));
     auto boxes = script.messages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Invalid Field Type passed!");
@@ -112,10 +113,11 @@ TEST_F(TbrkTest, IndexGridRowsAndTheHeadsRowRule) {
                                                         {"PrimaryKey", "+A", "Yes", "Yes"}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_EQ(grid.TextMatrix(r + 1, c), rows[r][c]) << r << "," << c;
-    // The fixed heads row is drawn grey, the rows below on white.
+    // The fixed heads row is drawn grey, the rows below on white; row 1 is the current row.
+    EXPECT_EQ(grid.Row(), 1);
     const QImage image = grid.table()->viewport()->grab().toImage();
     const QRect head = grid.table()->visualItemRect(grid.table()->item(0, 1));
-    const QRect body = grid.table()->visualItemRect(grid.table()->item(1, 0));
+    const QRect body = grid.table()->visualItemRect(grid.table()->item(2, 1));  // not the current cell
     EXPECT_EQ(image.pixelColor(head.topLeft() + QPoint(2, 2)), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(image.pixelColor(body.bottomRight() - QPoint(3, 3)), QColor(255, 255, 255));
 

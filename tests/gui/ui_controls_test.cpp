@@ -164,6 +164,8 @@ TEST(GridTest, RowsColsFixedRowsAndAddItem) {
     EXPECT_THROW(grid.setFixedRows(4), ToolkitError);  // fixed rows stay below Rows
     grid.setFixedRows(1);
     EXPECT_EQ(grid.Row(), 1);  // the current row moves out of the fixed rows
+    EXPECT_EQ(grid.table()->currentRow(), 1);  // and is shown
+    EXPECT_TRUE(grid.table()->item(1, grid.Col())->isSelected());
     grid.setFixedRows(0);
     EXPECT_THROW(grid.setRows(0), ToolkitError);
     grid.setRows(1);
