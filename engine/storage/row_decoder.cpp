@@ -24,6 +24,19 @@ size_t fixedWidth(const ColumnDefinition& column) {
     }
 }
 
+// Whether a row written with `columnCount` columns carries the variable-column table: a table
+// without variable columns has none, and a row written before the first variable column was
+// added has none either.
+bool hasVariableTable(const TableDefinition& table, unsigned columnCount) {
+    bool anyVariable = false;
+    for (const ColumnDefinition& column : table.columns) {
+        if (column.isFixed() || column.type == DataType::Boolean) continue;
+        anyVariable = true;
+        if (column.number < columnCount) return true;
+    }
+    return !anyVariable && table.variableColumns > 0;  // variable columns that were deleted
+}
+
 }  // namespace
 
 RowDecoder::RowDecoder(const TableDefinition& table, const CodePage& codePage, Pager& pager)
@@ -39,7 +52,7 @@ void RowDecoder::load(std::span<const uint8_t> row, uint32_t page) {
     if (row.size() < 1 + maskLength) raiseDamage(site(), "a row is shorter than its null mask");
     nullMask_ = row.data() + row.size() - maskLength;
     dataEnd_ = row.size() - maskLength;
-    if (table_.variableColumns == 0) return;
+    if (!hasVariableTable(table_, columnCount_)) return;
 
     const size_t length = row.size();
     const size_t nvarAt = length - maskLength - 1;

@@ -189,18 +189,17 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
         }
     }
 
-    if (slots > 0) {
-        std::vector<size_t> offsets;
-        offsets.reserve(slots + 1);
-        for (const std::vector<uint8_t>& data : varData) {
-            offsets.push_back(row.size());
-            row.insert(row.end(), data.begin(), data.end());
-        }
+    // Every row carries the variable-column table, even with no variable columns (then just the
+    // end-of-data offset and a count of 0): readers look for it as soon as the table has a
+    // variable column, and a column added later must not make the rows written before unreadable.
+    std::vector<size_t> offsets;
+    offsets.reserve(slots + 1);
+    for (const std::vector<uint8_t>& data : varData) {
         offsets.push_back(row.size());
-        appendTail(row, offsets, mask);
-    } else {
-        row.insert(row.end(), mask.begin(), mask.end());
+        row.insert(row.end(), data.begin(), data.end());
     }
+    offsets.push_back(row.size());
+    appendTail(row, offsets, mask);
     if (row.size() > kMaxRowLength)
         throw EngineError(kRecordTooLarge, "the record is too large for table \"" + table.name + "\": " +
                                                std::to_string(row.size()) + " bytes, and a page holds at most " +

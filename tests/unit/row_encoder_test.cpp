@@ -278,7 +278,9 @@ TEST(RowEncoder, RowsOfEveryLengthKeepTheirJumpTablesReadable) {
     EXPECT_TRUE(sawUsedJump);
 }
 
-TEST(RowEncoder, ATableWithoutVariableColumnsHasNoOffsetTable) {
+// With no variable columns a row still ends in the offset table: just the end of the data and a
+// count of 0, so that a variable column added later leaves the rows written before readable.
+TEST(RowEncoder, ATableWithoutVariableColumnsKeepsAnEmptyOffsetTable) {
     Decoding decoding;
     std::vector<Col> cols = {{DataType::Long}, {DataType::Boolean}, {DataType::Double},
                              {DataType::Binary, 240, true}};
@@ -286,15 +288,20 @@ TEST(RowEncoder, ATableWithoutVariableColumnsHasNoOffsetTable) {
     const std::vector<Value> values = {Value::longInt(-5), Value::boolean(true), Value(),
                                        Value::binary(Bytes(240, 0x5A))};
     const Bytes row = encodeRow(table, values, cp1252());
-    ASSERT_EQ(row.size(), 1u + 4 + 8 + 240 + 1);  // 254 bytes
-    EXPECT_EQ(row.back(), 0x0B);  // columns 0, 1 and 3 present
+    ASSERT_EQ(row.size(), 1u + 4 + 8 + 240 + 2 + 1);  // 256 bytes: eod and nvar, no jump byte
+    EXPECT_EQ(row[253], 253);                          // eod
+    EXPECT_EQ(row[254], 0);                            // nvar
+    EXPECT_EQ(row.back(), 0x0B);                       // columns 0, 1 and 3 present
     expectRoundTrip(decoding, table, values);
-    // Past 256 bytes no jump table appears either.
+    // Past 256 bytes the end of the data needs a jump byte.
     cols.push_back({DataType::Currency});
     const TableDefinition wider = makeTable(cols);
     const std::vector<Value> more = {Value(), Value(), Value::dbl(1.5), Value::binary(Bytes(240, 1)),
                                      Value::currency({7})};
-    EXPECT_EQ(encodeRow(wider, more, cp1252()).size(), 1u + 4 + 8 + 240 + 8 + 1);
+    const Bytes long_row = encodeRow(wider, more, cp1252());
+    ASSERT_EQ(long_row.size(), 1u + 4 + 8 + 240 + 8 + 1 + 1 + 1 + 1);
+    EXPECT_EQ(long_row[261], 261 - 256);  // eod, low byte
+    EXPECT_EQ(long_row[262], 0);          // the jump entry for 256 marks entry 0, the eod
     expectRoundTrip(decoding, wider, more);
 }
 
