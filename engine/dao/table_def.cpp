@@ -46,7 +46,7 @@ std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_
     field->type = column.type;
     field->size = fieldSizeOf(column.type, column.length);
     field->attributes = (column.isFixed() ? fieldattr::Fixed : fieldattr::Variable) |
-                        (column.isAutoIncrement() ? fieldattr::AutoIncrement : 0);
+                        (column.isAutoIncrement() || column.isGeneratedGuid() ? fieldattr::AutoIncrement : 0);
     field->columnIndex = index;
     return field;
 }

@@ -36,6 +36,8 @@ struct ColumnDefinition {
     uint16_t codePage = 1252;
     bool isFixed() const { return flags & columnflag::Fixed; }
     bool isAutoIncrement() const { return flags & columnflag::AutoIncrement; }
+    // A Replication ID the engine fills with a new GUID when a row is added without one.
+    bool isGeneratedGuid() const { return type == DataType::Guid && (flags & columnflag::ReplicationId); }
     bool isLongValue() const { return type == DataType::Memo || type == DataType::LongBinary; }
 };
 

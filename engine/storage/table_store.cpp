@@ -2,6 +2,7 @@
 #include "engine/storage/table_store.h"
 
 #include <algorithm>
+#include <random>
 
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
@@ -34,6 +35,19 @@ std::span<const uint8_t> asBytes(const Value& value, std::vector<uint8_t>& scrat
     const std::string bytes = codePage.encode(value.asText());
     scratch.assign(bytes.begin(), bytes.end());
     return scratch;
+}
+
+// A random (version 4) GUID for a generated Replication ID.
+Guid newGuid() {
+    static std::mt19937_64 random{std::random_device{}()};
+    Guid guid;
+    for (size_t i = 0; i < 16; i += 8) {
+        const uint64_t bits = random();
+        for (size_t k = 0; k < 8; ++k) guid.bytes[i + k] = static_cast<uint8_t>(bits >> (8 * k));
+    }
+    guid.bytes[7] = static_cast<uint8_t>((guid.bytes[7] & 0x0F) | 0x40);  // Data3's high nibble: version 4
+    guid.bytes[8] = static_cast<uint8_t>((guid.bytes[8] & 0x3F) | 0x80);
+    return guid;
 }
 
 }  // namespace
@@ -114,6 +128,7 @@ RowId TableStore::insert(std::vector<Value> values) {
                                                     std::to_string(table_.columns.size()) + " values");
     uint32_t counter = table_.autoNumber;
     for (size_t i = 0; i < table_.columns.size(); ++i) {
+        if (table_.columns[i].isGeneratedGuid() && values[i].isNull()) values[i] = Value::guid(newGuid());
         if (!table_.columns[i].isAutoIncrement()) continue;
         if (values[i].isNull()) {
             if (counter == 0x7FFFFFFF)
