@@ -50,6 +50,13 @@ export const MDBTOOLS_FAULTS = [
             return zero >= 0 && (text ?? "") === other.slice(0, zero);
         },
     },
+    {
+        // Empty values: mdb-export prints a present value of length 0 (an empty text, or empty
+        // binary data) as an empty cell, the same as Null.
+        name: "emptyValueAsNull",
+        applies: (type) => type === "text" || type === "memo" || type === "binary" || type === "ole",
+        matches: (other, text) => text === null && other === "",
+    },
 ];
 
 // The fifth fault is one of order, not of a cell: mdbtools (and mdb-reader too) list a row that
