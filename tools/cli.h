@@ -27,6 +27,8 @@ const std::vector<Verb>& verbs();
 int runTables(const Args& args, std::ostream& out);
 int runSchema(const Args& args, std::ostream& out);
 int runExport(const Args& args, std::ostream& out);
+int runCreate(const Args& args, std::ostream& out);
+int runImport(const Args& args, std::ostream& out);
 
 // Splits `args` into options (starting with "--") and positional arguments; unknown options
 // and a wrong number of positional arguments are usage errors.

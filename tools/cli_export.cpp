@@ -47,6 +47,13 @@ void writeCell(std::ostream& out, const Value& value) {
         case Value::Kind::Text:
         case Value::Kind::Guid: writeQuoted(out, textOf(value)); return;
         case Value::Kind::Date: writeQuoted(out, fullDateText(value.asDate())); return;
+        case Value::Kind::Binary:
+            if (value.asBinary().empty()) {
+                out << "\"\"";  // empty data, told apart from Null
+                return;
+            }
+            out << textOf(value);
+            return;
         default: out << textOf(value); return;
     }
 }

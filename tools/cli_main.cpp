@@ -24,6 +24,20 @@ const std::vector<Verb>& verbs() {
          "record. Texts are in double quotes with quotes doubled, Null is an empty cell, dates are\n"
          "YYYY-MM-DD HH:MM:SS, binary data is hex, numbers use \".\" as the decimal point.\n",
          runExport},
+        {"create", "make a new, empty database",
+         "usage: tabrook-cli create FILE\n"
+         "Creates FILE as a new, empty Jet 3 database; refused (3204) when FILE exists.\n",
+         runCreate},
+        {"import", "add CSV rows to a table, creating it when missing",
+         "usage: tabrook-cli import [--types T1,T2,...] FILE TABLE CSV\n"
+         "Adds the rows of CSV (a header row of field names, then one line a record) to TABLE in\n"
+         "one transaction: a value that does not convert stops the import with its line and\n"
+         "column, and nothing is imported then. A missing TABLE is created with the fields of the\n"
+         "header row, their types guessed from the data (Long, Double, Date, Text or Memo) or given\n"
+         "with --types, one a column: Boolean, Byte, Integer, Long, Counter, Currency, Single,\n"
+         "Double, Date, Text(n), Memo, Binary(n), LongBinary, GUID. An empty cell is Null; \"\" is an\n"
+         "empty text.\n",
+         runImport},
     };
     return all;
 }
@@ -32,7 +46,7 @@ namespace {
 
 void printUsage(std::ostream& out) {
     out << "usage: tabrook-cli VERB [OPTIONS] ARGS...\n"
-           "Reads Jet 3 database files (.mdb).\n\nVerbs:\n";
+           "Reads and writes Jet 3 database files (.mdb).\n\nVerbs:\n";
     for (const Verb& verb : verbs()) out << "  " << verb.name << std::string(10 - std::string(verb.name).size(), ' ') << verb.summary << "\n";
     out << "\nRun 'tabrook-cli VERB --help' for a verb's options.\n"
            "Errors are written to standard error as 'error NNNN: text' with a non-zero exit status.\n";
@@ -68,6 +82,9 @@ int main(int argc, char** argv) {
         } catch (const UsageError& e) {
             std::cerr << "tabrook-cli " << verb.name << ": " << e.what() << "\n" << verb.usage;
             return 2;
+        } catch (const std::runtime_error& e) {  // unreadable input, such as a bad CSV file
+            std::cerr << "error: " << e.what() << "\n";
+            return 1;
         }
     }
     std::cerr << "tabrook-cli: unknown verb '" << args[0] << "'\n";
