@@ -81,7 +81,7 @@ double tabrookScan(const std::string& path, uint64_t& checksum, int64_t& rowsRea
                 case Value::Kind::Long: checksum += static_cast<uint64_t>(v.asLong()); break;
                 case Value::Kind::Integer: checksum += static_cast<uint64_t>(v.asInteger()); break;
                 case Value::Kind::Byte: checksum += v.asByte(); break;
-                case Value::Kind::Boolean: checksum += v.asBoolean() ? 1 : 0; break;
+                case Value::Kind::Boolean: checksum += v.asBoolean() ? uint64_t(-1) : 0; break;  // as -1 / 0
                 case Value::Kind::Currency: checksum += static_cast<uint64_t>(v.asCurrency().scaled); break;
                 case Value::Kind::Double: {
                     double d = v.asDouble();
@@ -149,13 +149,15 @@ int main(int argc, char** argv) {
         if (only.empty() || only == "tabrook-scan") {
             uint64_t sum = 0;
             int64_t read = 0;
-            report("tabrook scan", tabrookScan(mdb, sum, read), read);
+            const double seconds = tabrookScan(mdb, sum, read);
+            report("tabrook scan", seconds, read);
             std::cout << "  rows " << read << ", checksum " << sum << "\n";
         }
         if (only.empty() || only == "sqlite-scan") {
             uint64_t sum = 0;
             int64_t read = 0;
-            report("sqlite scan", sqliteScan(sqlite, sum, read), read);
+            const double seconds = sqliteScan(sqlite, sum, read);
+            report("sqlite scan", seconds, read);
             std::cout << "  rows " << read << ", checksum " << sum << "\n";
         }
     } catch (const EngineError& e) {

@@ -280,7 +280,7 @@ void Field::SetValue(const Value& value) {
     if (field.type == DataType::Boolean && converted.isNull()) converted = Value::boolean(false);
     if ((field.type == DataType::Text || field.type == DataType::Binary) && !converted.isNull()) {
         const size_t length = field.type == DataType::Text
-                                  ? rs->database->jet().codePage().encode(converted.asText()).size()
+                                  ? rs->database->jet().codePage().encodedLength(converted.asText())
                                   : converted.asBinary().size();
         if (length > static_cast<size_t>(field.size))
             throw EngineError(kFieldTooSmall, "the value for field \"" + field.name + "\" is longer than its size " +

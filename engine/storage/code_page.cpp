@@ -15,6 +15,12 @@
 namespace tabrook {
 namespace {
 
+bool isAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    return true;
+}
+
 // Owns an iconv descriptor.
 class Iconv {
 public:
@@ -149,6 +155,8 @@ CodePage::CodePage(BuildKey, int codePage) : number_(codePage) {
             }
         }
     }
+    asciiIsItself_ = true;
+    for (int b = 0; b < 0x80; ++b) asciiIsItself_ = asciiIsItself_ && unicode_[b] == char32_t(b);
 }
 
 const CodePage& CodePage::get(int codePage) {
@@ -161,10 +169,8 @@ const CodePage& CodePage::get(int codePage) {
 }
 
 std::string CodePage::decode(std::string_view bytes) const {
-    // Plain ASCII, the common case, is its own UTF-8.
-    size_t ascii = 0;
-    while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
-    if (ascii == bytes.size()) return std::string(bytes);
+    // Plain ASCII, the common case, is its own UTF-8 in the code pages that keep it.
+    if (asciiIsItself_ && isAscii(bytes)) return std::string(bytes);
     std::string out;
     out.resize(bytes.size() * 4);
     char* dst = out.data();
@@ -178,7 +184,22 @@ std::string CodePage::decode(std::string_view bytes) const {
     return out;
 }
 
+void CodePage::encodeAppend(std::string_view utf8, std::vector<uint8_t>& out) const {
+    if (asciiIsItself_ && isAscii(utf8)) {
+        out.insert(out.end(), utf8.begin(), utf8.end());
+        return;
+    }
+    const std::string bytes = encode(utf8);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+size_t CodePage::encodedLength(std::string_view utf8) const {
+    if (asciiIsItself_ && isAscii(utf8)) return utf8.size();
+    return encode(utf8).size();
+}
+
 std::string CodePage::encode(std::string_view utf8) const {
+    if (asciiIsItself_ && isAscii(utf8)) return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     size_t pos = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tabrook {
 
@@ -25,6 +26,10 @@ public:
     // UTF-8 -> stored bytes. Throws EngineError(err::ConversionFailed) for invalid UTF-8 or for a
     // character the code page cannot hold (named as U+XXXX).
     std::string encode(std::string_view utf8) const;
+    // The same, appended to `out` (no other allocation when the text is plain ASCII).
+    void encodeAppend(std::string_view utf8, std::vector<uint8_t>& out) const;
+    // The length of the stored bytes of `utf8` (same errors as encode).
+    size_t encodedLength(std::string_view utf8) const;
 
     // The character byte b stands for, as a code point.
     char32_t toUnicode(uint8_t b) const { return unicode_[b]; }
@@ -44,6 +49,7 @@ private:
     };
 
     int number_;
+    bool asciiIsItself_ = false;  // bytes 00..7F stand for U+0000..U+007F
     std::array<char32_t, 256> unicode_{};
     std::array<Piece, 256> utf8_{};
     std::array<int16_t, 256> latinToByte_{};   // code points below 256 -> byte, -1 if none

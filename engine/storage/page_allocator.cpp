@@ -1,6 +1,7 @@
 // PageAllocator: the lowest-free-page search over the global map, growth of the file, freeing.
 #include "engine/storage/page_allocator.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/storage/usage_map_row.h"
@@ -27,14 +28,23 @@ void PageAllocator::setGlobalBit(uint32_t page, bool free) {
     setPageInMap(pager_, usagemap::kGlobalMapPointer, page, free, MapKind::Global, appender_);
 }
 
+void PageAllocator::checkSearchHint() {
+    if (searchTransaction_ == pager_.transactionNumber()) return;
+    searchTransaction_ = pager_.transactionNumber();
+    searchFrom_ = 2;
+}
+
 uint32_t PageAllocator::allocate() {
     pager_.checkWritable();
+    checkSearchHint();
     const uint32_t pageCount = pager_.pageCount();
-    const MapRow map = globalMap(pager_);
+    const MapRow map = searchFrom_ < pageCount ? globalMap(pager_) : MapRow{};
     for (const MapSegment& segment : map.segments) {
         if (segment.firstPage >= pageCount) break;
+        if (segment.firstPage + 8 * uint64_t(segment.bytes) <= searchFrom_) continue;
         const uint8_t* bits = segment.holder->data() + segment.bitsOffset;
-        for (size_t i = 0; i < segment.bytes; ++i) {
+        const size_t firstByte = searchFrom_ > segment.firstPage ? (searchFrom_ - segment.firstPage) / 8 : 0;
+        for (size_t i = firstByte; i < segment.bytes; ++i) {
             if (bits[i] == 0) continue;
             for (int b = 0; b < 8; ++b) {
                 if (!(bits[i] & (1u << b))) continue;
@@ -43,6 +53,7 @@ uint32_t PageAllocator::allocate() {
                 if (page < kFirstAllocatable)
                     raiseDamage(kGlobalMapSite, "the global usage map marks page " + std::to_string(page) + " free");
                 setGlobalBit(uint32_t(page), false);
+                searchFrom_ = uint32_t(page) + 1;
                 return uint32_t(page);
             }
         }
@@ -50,6 +61,7 @@ uint32_t PageAllocator::allocate() {
     if (pageCount >= limit_) raiseDatabaseFull();
     const uint32_t page = pager_.appendPage();
     setGlobalBit(page, false);
+    searchFrom_ = pager_.pageCount();
     return page;
 }
 
@@ -66,6 +78,8 @@ void PageAllocator::free(uint32_t page) {
     const MapSegment* segment = map.segmentFor(page);
     if (segment && segment->bit(page)) refuse("it is already free");
     setGlobalBit(page, true);
+    checkSearchHint();
+    searchFrom_ = std::min(searchFrom_, page);
 }
 
 bool PageAllocator::isFree(uint32_t page) const {

@@ -42,6 +42,11 @@ private:
 
     Pager& pager_;
     uint32_t limit_;
+    // No page below this one is free: the search starts here. Known only within the transaction
+    // that learnt it (a rollback may free pages again).
+    uint32_t searchFrom_ = 2;
+    uint64_t searchTransaction_ = 0;
+    void checkSearchHint();
     Appender appender_{*this};
 };
 

@@ -108,6 +108,7 @@ void Pager::begin() {
     if (state_ == State::InTransaction)
         throw EngineError(3001, "a transaction is already in progress on \"" + path_ + "\"");
     originalPageCount_ = pageCount_;
+    ++transactionNumber_;
     journaled_.clear();
     spilled_ = false;
     state_ = State::InTransaction;

@@ -44,6 +44,8 @@ public:
 
     // Transactions.
     bool inTransaction() const { return state_ == State::InTransaction; }
+    // Counts the transactions begun: what is known of the file inside one may not outlive it.
+    uint64_t transactionNumber() const { return transactionNumber_; }
     void begin();
     // The page's bytes for changing (journaling its original first). Needs a transaction.
     PageBytes& modify(uint32_t number);
@@ -85,6 +87,7 @@ private:
 
     // Transaction bookkeeping.
     uint32_t originalPageCount_ = 0;
+    uint64_t transactionNumber_ = 0;
     std::unordered_set<uint32_t> journaled_;
     bool spilled_ = false;
     std::unique_ptr<JournalWriter> journal_;

@@ -1,5 +1,5 @@
 // encodeRow: value bytes per column type, then the row laid out as RowDecoder reads it
-// (jet3-storage.md 4.1-4.3). A table without variable columns has no offset table and no nvar.
+// (jet3-storage.md 4.1-4.3). Every row ends in the offset table, nvar and the null mask.
 #include "engine/storage/row_encoder.h"
 
 #include <algorithm>
@@ -37,13 +37,13 @@ size_t fixedWidth(const ColumnDefinition& column) {
 }
 
 template <typename T>
-std::vector<uint8_t> littleEndian(T value) {
+void appendLittleEndian(T value, std::vector<uint8_t>& out) {
     static_assert(std::is_trivially_copyable_v<T>);
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(T));
-    std::vector<uint8_t> out(sizeof(T));
-    for (size_t i = 0; i < sizeof(T); ++i) out[i] = uint8_t(bits >> (8 * i));
-    return out;
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    for (size_t i = 0; i < sizeof(T); ++i) out[at + i] = uint8_t(bits >> (8 * i));
 }
 
 void checkKind(const ColumnDefinition& column, const Value& value) {
@@ -55,45 +55,48 @@ void checkKind(const ColumnDefinition& column, const Value& value) {
     throw EngineError(err::TypeMismatch, text);
 }
 
-// The stored bytes of a non-null, non-Boolean value.
-std::vector<uint8_t> fieldBytes(const ColumnDefinition& column, const Value& value,
-                                const CodePage& codePage) {
+// Appends the stored bytes of a non-null, non-Boolean value to `out`.
+void appendFieldBytes(const ColumnDefinition& column, const Value& value, const CodePage& codePage,
+                      std::vector<uint8_t>& out) {
     checkKind(column, value);
     switch (column.type) {
-        case DataType::Byte: return {value.asByte()};
-        case DataType::Integer: return littleEndian(value.asInteger());
-        case DataType::Long: return littleEndian(value.asLong());
-        case DataType::Currency: return littleEndian(value.asCurrency().scaled);
-        case DataType::Single: return littleEndian(value.asSingle());
-        case DataType::Double: return littleEndian(value.asDouble());
-        case DataType::Date: return littleEndian(value.asDate().days);
+        case DataType::Byte: out.push_back(value.asByte()); return;
+        case DataType::Integer: appendLittleEndian(value.asInteger(), out); return;
+        case DataType::Long: appendLittleEndian(value.asLong(), out); return;
+        case DataType::Currency: appendLittleEndian(value.asCurrency().scaled, out); return;
+        case DataType::Single: appendLittleEndian(value.asSingle(), out); return;
+        case DataType::Double: appendLittleEndian(value.asDouble(), out); return;
+        case DataType::Date: appendLittleEndian(value.asDate().days, out); return;
         case DataType::Guid: {
             const Guid guid = value.asGuid();
-            return {guid.bytes.begin(), guid.bytes.end()};
+            out.insert(out.end(), guid.bytes.begin(), guid.bytes.end());
+            return;
         }
         case DataType::Text: {
-            const std::string stored = codePage.encode(value.asText());
-            if (stored.size() > column.length)
+            const size_t start = out.size();
+            codePage.encodeAppend(value.asText(), out);
+            if (out.size() - start > column.length)
                 throw EngineError(kFieldTooLong, "the text for field \"" + column.name +
                                                      "\" is longer than its size " +
                                                      std::to_string(column.length));
-            return {stored.begin(), stored.end()};
+            return;
         }
         case DataType::Binary:
             if (value.asBinary().size() > column.length)
                 throw EngineError(kFieldTooLong, "the data for field \"" + column.name +
                                                      "\" is longer than its size " +
                                                      std::to_string(column.length));
-            return value.asBinary();
+            out.insert(out.end(), value.asBinary().begin(), value.asBinary().end());
+            return;
         case DataType::Memo:
         case DataType::LongBinary:
             if (!value.asBinary().empty() && value.asBinary().size() < 12)
                 throw EngineError(err::InvalidArgument, "the long-value field for \"" + column.name +
                                                             "\" is shorter than its 12-byte header");
-            return value.asBinary();
-        case DataType::Boolean: break;
+            out.insert(out.end(), value.asBinary().begin(), value.asBinary().end());
+            return;
+        case DataType::Boolean: return;
     }
-    return {};
 }
 
 // Fixed columns may leave gaps, so the area ends at the furthest fixed column.
@@ -161,10 +164,17 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
 
     const size_t fixedLength = fixedAreaLength(table);
     const size_t slots = variableSlotCount(table);
-    std::vector<uint8_t> row(1 + fixedLength, 0);
+    std::vector<uint8_t> row;
+    row.reserve(1 + fixedLength + 320);
+    row.resize(1 + fixedLength, 0);
     row[0] = uint8_t(table.maxColumns);
     std::vector<uint8_t> mask((table.maxColumns + 7) / 8, 0);
-    std::vector<std::vector<uint8_t>> varData(slots);
+    // Variable data goes to one buffer; each slot remembers where its bytes lie in it.
+    std::vector<uint8_t> varBytes;
+    varBytes.reserve(256);
+    std::vector<std::pair<size_t, size_t>> varSpans(slots, {0, 0});
+    std::vector<uint8_t> fixedBytes;
+    fixedBytes.reserve(16);
 
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnDefinition& column = table.columns[i];
@@ -179,13 +189,16 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
             if (value.asBoolean()) mask[column.number / 8] |= bit;
             continue;
         }
-        std::vector<uint8_t> bytes = fieldBytes(column, value, codePage);
         mask[column.number / 8] |= bit;  // also for an empty text: present, zero length
         if (column.isFixed()) {
+            fixedBytes.clear();
+            appendFieldBytes(column, value, codePage, fixedBytes);
             const size_t width = fixedWidth(column);
-            std::copy_n(bytes.begin(), std::min(width, bytes.size()), row.begin() + 1 + column.fixedOffset);
+            std::copy_n(fixedBytes.begin(), std::min(width, fixedBytes.size()), row.begin() + 1 + column.fixedOffset);
         } else {
-            varData[column.varIndex] = std::move(bytes);
+            const size_t start = varBytes.size();
+            appendFieldBytes(column, value, codePage, varBytes);
+            varSpans[column.varIndex] = {start, varBytes.size() - start};
         }
     }
 
@@ -194,9 +207,10 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
     // variable column, and a column added later must not make the rows written before unreadable.
     std::vector<size_t> offsets;
     offsets.reserve(slots + 1);
-    for (const std::vector<uint8_t>& data : varData) {
+    for (const auto& [start, length] : varSpans) {
         offsets.push_back(row.size());
-        row.insert(row.end(), data.begin(), data.end());
+        row.insert(row.end(), varBytes.begin() + static_cast<long>(start),
+                   varBytes.begin() + static_cast<long>(start + length));
     }
     offsets.push_back(row.size());
     appendTail(row, offsets, mask);
