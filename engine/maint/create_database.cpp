@@ -194,19 +194,29 @@ void removeQuietly(Vfs& vfs, const std::string& path) {
 }  // namespace
 
 void createDatabase(Vfs& vfs, const std::string& path) {
+    // Built under a temporary name and renamed when complete, so that an interrupted creation
+    // never leaves a half-made database at `path`.
+    if (vfs.exists(path)) throw EngineError(3204, "the file \"" + path + "\" already exists");
+    const std::string building = path + ".creating";
+    removeQuietly(vfs, journalPathFor(building));
+    removeQuietly(vfs, building);
     const FileHeader header;  // code page 1252, General sort order
     const std::vector<PageBytes> pages = structurePages(header);
-    std::unique_ptr<VfsFile> file = vfs.open(path, OpenMode::CreateNew);
+    std::unique_ptr<VfsFile> file = vfs.open(building, OpenMode::CreateNew);
     try {
         for (size_t n = 0; n < pages.size(); ++n) file->write(n * kPageSize, pages[n].data(), kPageSize);
         file->sync();
         file.reset();
-        std::unique_ptr<JetFile> jet = JetFile::open(vfs, path, false);
-        jet->change([&] { insertCatalog(*jet); });
+        {
+            std::unique_ptr<JetFile> jet = JetFile::open(vfs, building, false);
+            jet->change([&] { insertCatalog(*jet); });
+        }
+        if (vfs.exists(path)) throw EngineError(3204, "the file \"" + path + "\" already exists");
+        vfs.rename(building, path);
     } catch (...) {
         file.reset();
-        removeQuietly(vfs, journalPathFor(path));
-        removeQuietly(vfs, path);
+        removeQuietly(vfs, journalPathFor(building));
+        removeQuietly(vfs, building);
         throw;
     }
 }
