@@ -89,7 +89,8 @@ Database DBEngine::OpenDatabase(const std::string& path, bool exclusive, bool re
 }
 
 Database Workspace::OpenDatabase(const std::string& path, bool /*exclusive*/, bool readOnly) {
-    // Every database is held exclusively: a second opener is refused with 3045.
+    // A writer holds its file exclusively: any second opener is refused with 3045. Two read-only
+    // openers may share a file.
     auto state = openDatabase(path, readOnly);
     auto& open = WorkspaceState::instance().databases;
     open.erase(std::remove_if(open.begin(), open.end(), [](const auto& db) { return db.expired() || !db.lock()->file; }),
