@@ -10,20 +10,6 @@
 namespace tabrook {
 namespace {
 
-size_t fixedWidth(const ColumnDefinition& column) {
-    switch (column.type) {
-        case DataType::Byte: return 1;
-        case DataType::Integer: return 2;
-        case DataType::Long:
-        case DataType::Single: return 4;
-        case DataType::Currency:
-        case DataType::Double:
-        case DataType::Date: return 8;
-        case DataType::Guid: return 16;
-        default: return column.length;
-    }
-}
-
 // Whether a row written with `columnCount` columns carries the variable-column table: a table
 // without variable columns has none, and a row written before the first variable column was
 // added has none either.
@@ -90,7 +76,7 @@ std::span<const uint8_t> RowDecoder::varBytes(const ColumnDefinition& column) co
 uint64_t RowDecoder::dataLength(size_t index) const {
     const ColumnDefinition& column = table_.columns.at(index);
     if (column.type == DataType::Boolean || !present(column)) return 0;
-    if (column.isFixed()) return fixedWidth(column);
+    if (column.isFixed()) return column.fixedWidth();
     auto bytes = varBytes(column);
     if (column.isLongValue()) return bytes.empty() ? 0 : longValueLength(bytes, site());
     return bytes.size();
@@ -101,7 +87,7 @@ std::span<const uint8_t> RowDecoder::storedBytes(size_t index) const {
     if (column.type == DataType::Boolean || !present(column)) return {};
     if (!column.isFixed()) return varBytes(column);
     const size_t start = 1 + size_t(column.fixedOffset);
-    const size_t width = fixedWidth(column);
+    const size_t width = column.fixedWidth();
     if (start + width > dataEnd_)
         raiseDamage(site(), "column \"" + column.name + "\" lies outside its row");
     return row_.subspan(start, width);
@@ -115,7 +101,7 @@ Value RowDecoder::value(size_t index) const {
     std::span<const uint8_t> bytes;
     if (column.isFixed()) {
         const size_t start = 1 + size_t(column.fixedOffset);
-        const size_t width = fixedWidth(column);
+        const size_t width = column.fixedWidth();
         if (start + width > dataEnd_)
             raiseDamage(site(), "column \"" + column.name + "\" lies outside its row");
         bytes = row_.subspan(start, width);

@@ -21,21 +21,6 @@ const char* kindName(Value::Kind kind) {
     return names[static_cast<int>(kind)];
 }
 
-size_t fixedWidth(const ColumnDefinition& column) {
-    switch (column.type) {
-        case DataType::Boolean: return 0;
-        case DataType::Byte: return 1;
-        case DataType::Integer: return 2;
-        case DataType::Long:
-        case DataType::Single: return 4;
-        case DataType::Currency:
-        case DataType::Double:
-        case DataType::Date: return 8;
-        case DataType::Guid: return 16;
-        default: return column.length;
-    }
-}
-
 template <typename T>
 void appendLittleEndian(T value, std::vector<uint8_t>& out) {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -104,7 +89,7 @@ size_t fixedAreaLength(const TableDefinition& table) {
     size_t length = 0;
     for (const ColumnDefinition& column : table.columns)
         if (column.isFixed() && column.type != DataType::Boolean)
-            length = std::max(length, size_t(column.fixedOffset) + fixedWidth(column));
+            length = std::max(length, size_t(column.fixedOffset) + column.fixedWidth());
     return length;
 }
 
@@ -193,7 +178,7 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
         if (column.isFixed()) {
             fixedBytes.clear();
             appendFieldBytes(column, value, codePage, fixedBytes);
-            const size_t width = fixedWidth(column);
+            const size_t width = column.fixedWidth();
             std::copy_n(fixedBytes.begin(), std::min(width, fixedBytes.size()), row.begin() + 1 + column.fixedOffset);
         } else {
             const size_t start = varBytes.size();

@@ -3,6 +3,7 @@
 // continuation pages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,22 @@ struct ColumnDefinition {
     // A Replication ID the engine fills with a new GUID when a row is added without one.
     bool isGeneratedGuid() const { return type == DataType::Guid && (flags & columnflag::ReplicationId); }
     bool isLongValue() const { return type == DataType::Memo || type == DataType::LongBinary; }
+    // The bytes the column takes in the fixed area: the width of its type, its size for fixed
+    // Text and Binary, none for a Boolean (it lives in the null mask).
+    size_t fixedWidth() const {
+        switch (type) {
+            case DataType::Boolean: return 0;
+            case DataType::Byte: return 1;
+            case DataType::Integer: return 2;
+            case DataType::Long:
+            case DataType::Single: return 4;
+            case DataType::Currency:
+            case DataType::Double:
+            case DataType::Date: return 8;
+            case DataType::Guid: return 16;
+            default: return length;
+        }
+    }
 };
 
 struct IndexColumn {
