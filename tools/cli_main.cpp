@@ -38,6 +38,13 @@ const std::vector<Verb>& verbs() {
          "Double, Date, Text(n), Memo, Binary(n), LongBinary, GUID. An empty cell is Null; \"\" is an\n"
          "empty text.\n",
          runImport},
+        {"check", "check a database's consistency",
+         "usage: tabrook-cli check [--quiet] FILE\n"
+         "Reads every page of FILE once: header, catalog, table definitions, usage maps, rows, long\n"
+         "values and indexes. Each problem is printed on its own line, naming the table and page;\n"
+         "the exit status is 0 when there is none, 1 otherwise.\n"
+         "  --quiet   print only the number of problems\n",
+         runCheck},
     };
     return all;
 }
