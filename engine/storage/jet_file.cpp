@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/storage/page_allocator.h"
+#include "engine/storage/relationship_rules.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook {
@@ -80,7 +81,10 @@ void JetFile::rollbackTransaction() {
 }
 
 TableStore& JetFile::store(uint32_t tdefPage, const std::string& name) {
-    return makeStore(tdefPage, name);
+    if (!rules_) rules_ = makeRelationshipRules(*this);
+    TableStore& store = makeStore(tdefPage, name);
+    store.setRules(rules_.get());
+    return store;
 }
 
 TableStore& JetFile::catalogStore(uint32_t tdefPage, const std::string& name) {

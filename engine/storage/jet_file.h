@@ -50,7 +50,8 @@ public:
     uint64_t generation() const { return generation_; }
     // Throws 3051-style errors when the file cannot be changed (read-only, or broken by a failure).
     void checkWritable() const { pager_->checkWritable(); }
-    // The rows of a table for changing; the store keeps every index of the table up to date.
+    // The rows of a table for changing; the store keeps every index of the table up to date and
+    // enforces the relationships (cascades included).
     TableStore& store(uint32_t tdefPage, const std::string& name);
     // The rows of an engine table (MSysObjects, MSysACEs) for the catalog writer; the same store,
     // index entries included.
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<PageAllocator> allocator_;
     std::unique_ptr<PageSpace> space_;
     std::map<uint32_t, std::unique_ptr<TableStore>> stores_;
+    std::unique_ptr<RowRules> rules_;  // relationships, for the stores of user tables
     uint64_t generation_ = 0;
     Vfs* vfs_ = nullptr;
 };

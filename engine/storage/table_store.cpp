@@ -139,7 +139,11 @@ RowId TableStore::insert(std::vector<Value> values) {
         }
     }
     const std::vector<Value> keys = indexes_.keyValues(values);
-    const std::vector<uint8_t> row = encodeChecked(std::move(values), [&] { indexes_.checkInsert(keys); });
+    const std::vector<Value> ruledValues = ruled() ? values : std::vector<Value>();
+    const std::vector<uint8_t> row = encodeChecked(std::move(values), [&] {
+        indexes_.checkInsert(keys);
+        if (!ruledValues.empty()) rules_->checkInsert(table_, ruledValues);
+    });
     const RowId id = placeRow(row, 0);
     indexes_.inserted(id, keys);
     ++table_.rowCount;
@@ -168,6 +172,10 @@ void TableStore::update(RowId id, std::vector<Value> values) {
     const std::vector<Value> oldKeys = indexes_.storedKeyValues(id);
     encodeRow(table_, storedFields(values, false), codePage_);  // every error before any change
     indexes_.checkUpdate(oldKeys, newKeys);
+    const bool withRules = ruled();
+    const std::vector<Value> before = withRules ? read(id) : std::vector<Value>();
+    const std::vector<Value> after = withRules ? values : std::vector<Value>();
+    if (withRules) rules_->checkUpdate(table_, id, before, after);
     Pager& pager = space_.pager();
     PageRef holder;
     uint32_t targetPage = 0;
@@ -179,6 +187,20 @@ void TableStore::update(RowId id, std::vector<Value> values) {
     const std::vector<uint8_t> row = encodeRow(table_, storedFields(std::move(values), true), codePage_);
     replaceStoredRow(id, row);
     indexes_.updated(id, oldKeys, newKeys);
+    if (withRules) rules_->updated(table_, id, before, after);
+}
+
+void TableStore::checkUpdate(RowId id, const std::vector<Value>& values) {
+    if (values.size() != table_.columns.size())
+        throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
+                                                    std::to_string(table_.columns.size()) + " values");
+    encodeRow(table_, storedFields(values, false), codePage_);
+    indexes_.checkUpdate(indexes_.storedKeyValues(id), indexes_.keyValues(values));
+    if (ruled()) rules_->checkUpdate(table_, id, read(id), values);
+}
+
+void TableStore::checkRemove(RowId id) {
+    if (ruled()) rules_->checkRemove(table_, id, read(id));
 }
 
 // Puts the new bytes of the row whose home slot is `id` in place, moving the row behind a
@@ -203,6 +225,11 @@ void TableStore::replaceStoredRow(RowId id, std::span<const uint8_t> row) {
 }
 
 void TableStore::remove(RowId id) {
+    if (ruled()) {
+        const std::vector<Value> values = read(id);
+        rules_->checkRemove(table_, id, values);
+        rules_->removing(table_, id, values);
+    }
     const std::vector<Value> oldKeys = indexes_.storedKeyValues(id);
     Pager& pager = space_.pager();
     PageRef holder;

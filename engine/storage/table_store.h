@@ -18,6 +18,26 @@
 
 namespace tabrook {
 
+class TableStore;
+
+// What a table's rows must satisfy beyond the table's own indexes (relationships with other
+// tables), and what a change implies in other tables' rows. The checks throw and write nothing;
+// `values` are whole rows in descriptor order.
+class RowRules {
+public:
+    virtual ~RowRules() = default;
+    // Whether any rule concerns the table (otherwise the store skips the calls below).
+    virtual bool involves(const TableDefinition& table) = 0;
+    virtual void checkInsert(const TableDefinition& table, const std::vector<Value>& values) = 0;
+    virtual void checkUpdate(const TableDefinition& table, RowId id, const std::vector<Value>& before,
+                             const std::vector<Value>& after) = 0;
+    virtual void checkRemove(const TableDefinition& table, RowId id, const std::vector<Value>& values) = 0;
+    // After the row was rewritten / before it is deleted: the changes other rows follow with.
+    virtual void updated(const TableDefinition& table, RowId id, const std::vector<Value>& before,
+                         const std::vector<Value>& after) = 0;
+    virtual void removing(const TableDefinition& table, RowId id, const std::vector<Value>& values) = 0;
+};
+
 class TableStore {
 public:
     // `table` is the cached definition, kept current by the store.
@@ -33,6 +53,11 @@ public:
     // entries of indexes whose key changed move (checked first, as for insert).
     void update(RowId id, std::vector<Value> values);
     void remove(RowId id);
+    // Every check update / remove would make, without writing anything.
+    void checkUpdate(RowId id, const std::vector<Value>& values);
+    void checkRemove(RowId id);
+    // Rules for every change from now on (relationships); none by default.
+    void setRules(RowRules* rules) { rules_ = rules; }
     // The row's values (long values read in full).
     std::vector<Value> read(RowId id);
 
@@ -49,7 +74,9 @@ private:
     PageSpace& space_;
     TableDefinition& table_;
     const CodePage& codePage_;
+    bool ruled() { return rules_ && rules_->involves(table_); }
     std::optional<uint32_t> insertPage_;
+    RowRules* rules_ = nullptr;
     IndexMaintainer indexes_;
 };
 
