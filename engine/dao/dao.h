@@ -19,6 +19,7 @@ struct TableDefState;
 struct FieldState;
 struct IndexState;
 struct RecordsetState;
+class Relations;
 
 namespace fieldattr {
 constexpr int32_t Fixed = 1;
@@ -195,6 +196,8 @@ public:
     Recordset OpenRecordset(const std::string& source, int type = dbOpenDynaset);
     // A new table definition for TableDefs().Append; nothing is stored until then.
     TableDef CreateTableDef(const std::string& name = "");
+    // The database's relationships (engine/dao/relation.h).
+    tabrook::Relations Relations() const;
     void Close();
 
     explicit Database(std::shared_ptr<DatabaseState> state) : s_(std::move(state)) {}
@@ -227,3 +230,5 @@ public:
 };
 
 }  // namespace tabrook
+
+#include "engine/dao/relation.h"
