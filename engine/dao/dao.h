@@ -88,20 +88,43 @@ private:
     std::shared_ptr<TableDefState> table_;
 };
 
+// One field of an index, in key order.
+struct IndexField {
+    std::string name;
+    bool descending = false;
+    bool operator==(const IndexField&) const = default;
+};
+
 class Index {
 public:
     std::string Name() const;
     // The index's fields as text: names joined by ";", each behind "+" or "-".
     std::string Fields() const;
+    // The same as a list, in key order.
+    std::vector<IndexField> FieldList() const;
     bool Unique() const;
     bool Primary() const;
     bool IgnoreNulls() const;
     bool Required() const;
     bool Foreign() const;
 
+    // On a new index (TableDef::CreateIndex) until it is appended; a stored index refuses them (3219).
+    void SetName(const std::string& name);
+    // "A;B" or "+A;-B": names joined by ";", each optionally behind "+" (ascending) or "-".
+    void SetFields(const std::string& fields);
+    void SetFieldList(const std::vector<IndexField>& fields);
+    void SetUnique(bool unique);
+    // A primary key is stored unique and required.
+    void SetPrimary(bool primary);
+    void SetIgnoreNulls(bool ignoreNulls);
+    void SetRequired(bool required);
+
     explicit Index(std::shared_ptr<IndexState> state) : s_(std::move(state)) {}
 
 private:
+    friend class Indexes;
+    const IndexState& state() const;
+    IndexState& newIndexState(const char* property);
     std::shared_ptr<IndexState> s_;
 };
 
@@ -110,6 +133,14 @@ public:
     int Count() const;
     Index operator[](int index) const;
     Index operator[](const std::string& name) const;
+    // Appends a new index (TableDef::CreateIndex): kept with a table definition not yet appended
+    // and created with it, built over the rows of a stored table at once. 3125 bad name, 3284 an
+    // index of that name or with the same fields and properties, 3283 a second primary key, 3264
+    // no fields, 3265 an unknown field, 3191 a field named twice, 3022 duplicate values in a
+    // unique index, 3058 a Null in a primary key or required index; 3367 when appended already.
+    void Append(const Index& index);
+    // Drops an index: 3265 no such index, 3303 one a relationship uses.
+    void Delete(const std::string& name);
 
     explicit Indexes(std::shared_ptr<TableDefState> table) : t_(std::move(table)) {}
 
@@ -129,6 +160,8 @@ public:
     // A new field for Fields().Append: `type` a field type code, `size` the bytes of a Text or
     // Binary field (ignored for the other types).
     Field CreateField(const std::string& name = "", int type = 0, int32_t size = 0) const;
+    // A new index for Indexes().Append.
+    Index CreateIndex(const std::string& name = "") const;
 
     explicit TableDef(std::shared_ptr<TableDefState> state) : s_(std::move(state)) {}
 
@@ -180,6 +213,20 @@ public:
     Bookmark LastModified() const;
     enum EditModeValue { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
     int EditMode() const;
+
+    // Table-type recordsets: the current index ("" for none) orders the records; Seek finds the
+    // first record (op "=", ">=", ">") or the last one (op "<", "<=") whose key compares so with
+    // the values given for the index's first fields; NoMatch() tells whether it failed, and then
+    // the current record is unchanged. 3800 unknown index, 3251 not a table-type recordset,
+    // 3019 Seek without an index, 3001 a bad op or too many values.
+    std::string GetIndex() const;
+    void SetIndex(const std::string& name);
+    template <typename... V>
+    void Seek(const std::string& op, const V&... key) {
+        SeekKey(op, std::vector<Value>{Value(key)...});
+    }
+    void SeekKey(const std::string& op, const std::vector<Value>& key);
+    bool NoMatch() const;
 
     explicit Recordset(std::shared_ptr<RecordsetState> state) : s_(std::move(state)) {}
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
+#include "engine/storage/index_writer.h"
 #include "engine/storage/jet_file.h"
 #include "engine/storage/row_decoder.h"
 
@@ -42,7 +43,9 @@ struct FieldState {
 
 struct IndexState {
     std::string name;
-    std::string fields;
+    std::vector<IndexField> fields;
+    bool isNew = false;     // made by CreateIndex, not appended yet
+    bool pending = false;   // appended to a table definition not stored yet
     bool unique = false;
     bool primary = false;
     bool ignoreNulls = false;
@@ -58,6 +61,7 @@ struct TableDefState {
     bool isNew = false;    // made by CreateTableDef, not stored yet: its fields are newFields
     bool dropped = false;  // deleted, or its creation rolled back: the object is invalid
     std::shared_ptr<FieldList> newFields = std::make_shared<FieldList>();
+    std::vector<std::shared_ptr<IndexState>> newIndexes;  // appended before the table was stored
 
     // The stored definition, read on first use (3049 if it is damaged).
     const TableDefinition& definition();
@@ -89,6 +93,11 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
     PageRef rowPage;
     int64_t loadedPosition = -2;
 
+    int type = dbOpenDynaset;
+    std::string indexName;        // the current index of a table-type recordset; rows in its order
+    std::vector<std::vector<uint8_t>> keys;  // with an index: the key of each row (rows without one: empty)
+    bool noMatch = false;
+
     int editMode = Recordset::dbEditNone;
     std::vector<Value> buffer;    // the copy buffer of AddNew / Edit
     std::optional<RowId> lastModified;
@@ -114,6 +123,14 @@ struct WorkspaceState {
     static WorkspaceState& instance();
 };
 
+// "+A;-B" as a list of fields; 3001 for an empty name between the separators.
+std::vector<IndexField> parseIndexFields(const std::string& text);
+IndexSpec indexSpecOf(const IndexState& index);
+// A table definition not stored yet as it would be stored: its fields and the indexes appended
+// to it so far (their descriptors only). Checks them as createTable and createIndex would.
+TableDefinition pendingDefinition(const TableDefState& table, const JetFile& jet);
+// The current index's order again after the rows changed, keeping the current record.
+void relistIndexOrder(RecordsetState& rs);
 // Fields of a table definition, as the Fields collection shows them.
 std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_t index);
 // The Size a field of `type` shows: its width, or `size` for Text and Binary, 0 for long values.

@@ -1,9 +1,12 @@
-// Recordsets over a table: the table's rows in scan order, one current record read on demand,
-// and the copy buffer of AddNew / Edit stored by Update. Bookmarks are the rows' stored positions.
+// Recordsets over a table: the table's rows in scan order (or, on a table-type recordset with a
+// current index, in that index's order), one current record read on demand, and the copy buffer
+// of AddNew / Edit stored by Update. Bookmarks are the rows' stored positions.
 #include <algorithm>
 #include <unordered_set>
 
 #include "engine/dao/dao_state.h"
+#include "engine/storage/index_lookup.h"
+#include "engine/storage/index_tree.h"
 #include "engine/storage/table_scan.h"
 #include "engine/value/value_from_text.h"
 
@@ -16,6 +19,16 @@ constexpr int kInvalidBookmark = 3159;
 constexpr int kNotEditing = 3020;
 constexpr int kRecordDeleted = 3167;
 constexpr int kFieldTooSmall = 3163;
+constexpr int kNoCurrentIndex = 3019;
+constexpr int kNotTableType = 3251;
+constexpr int kNotAnIndex = 3800;
+
+// The real index behind the logical index `name`, or none.
+std::optional<size_t> realIndexNamed(const TableDefinition& def, const std::string& name, const CodePage& codePage) {
+    for (const LogicalIndexDefinition& logical : def.logicalIndexes)
+        if (sameName(logical.name, name, codePage)) return logical.realIndex;
+    return std::nullopt;
+}
 
 Bookmark bookmarkOf(RowId id) {
     const uint32_t pointer = id.pointer();
@@ -55,6 +68,47 @@ void RecordsetState::checkOpen() {
     if (lastModified && !present.count(*lastModified)) lastModified.reset();
     dropCachedRow();
     generation = jet.generation();
+    if (!indexName.empty()) {
+        if (realIndexNamed(table->definition(), indexName, jet.codePage()))
+            relistIndexOrder(*this);
+        else
+        {  // the index went with the rollback: the scan order stays
+            indexName.clear();
+            keys.clear();
+        }
+    }
+}
+
+void relistIndexOrder(RecordsetState& rs) {
+    JetFile& jet = rs.database->jet();
+    const TableDefinition& def = rs.table->definition();
+    const auto real = realIndexNamed(def, rs.indexName, jet.codePage());
+    if (!real) throw EngineError(kNotAnIndex, "\"" + rs.indexName + "\" is not an index of table \"" + def.name + "\"");
+    const std::optional<RowId> current =
+        rs.hasCurrent() ? std::optional<RowId>(rs.rows[rs.position]) : std::nullopt;
+    const auto entries = walkIndex(jet.pager(), def.realIndexes[*real].rootPage, {def.name, -1});
+    std::unordered_set<RowId, RowIdHash> indexed;
+    for (const IndexEntry& entry : entries) indexed.insert(entry.row());
+    std::vector<RowId> rows;
+    std::vector<std::vector<uint8_t>> keys;
+    // Rows the index skips (all-Null keys of an IgnoreNulls index) come first, as Nulls sort.
+    for (RowId id : listTableRows(jet.pager(), def))
+        if (!indexed.count(id)) rows.push_back(id), keys.emplace_back();
+    for (const IndexEntry& entry : entries) {
+        rows.push_back(entry.row());
+        keys.emplace_back(entry.key().begin(), entry.key().end());
+    }
+    const bool before = rs.position < 0, after = rs.position >= int64_t(rs.rows.size());
+    rs.rows = std::move(rows);
+    rs.keys = std::move(keys);
+    if (current) {
+        rs.position = std::find(rs.rows.begin(), rs.rows.end(), *current) - rs.rows.begin();
+    } else if (before) {
+        rs.position = -1;
+    } else if (after) {
+        rs.position = int64_t(rs.rows.size());
+    }
+    rs.dropCachedRow();
 }
 
 const RowDecoder& RecordsetState::currentRow() {
@@ -94,6 +148,7 @@ Recordset Database::OpenRecordset(const std::string& source, int type) {
     rs->table = table;
     JetFile& jet = s_->jet();
     rs->rows = listTableRows(jet.pager(), table->definition());
+    rs->type = type;
     rs->generation = jet.generation();
     auto fields = std::make_shared<FieldList>();
     for (const auto& field : *table->fields()) {
@@ -232,6 +287,10 @@ void Recordset::Update() {
         s.checkOpen();
     }
     s.dropCachedRow();
+    if (!s.indexName.empty()) {
+        relistIndexOrder(s);
+        if (s.editMode == dbEditInProgress) s.position = std::find(s.rows.begin(), s.rows.end(), id) - s.rows.begin();
+    }
     s.lastModified = id;
     s.editMode = dbEditNone;
     s.buffer.clear();
@@ -250,6 +309,7 @@ void Recordset::Delete() {
     if (found != s.rows.end()) {
         s.position = found - s.rows.begin();
         s.rows.erase(found);
+        if (!s.keys.empty()) s.keys.erase(s.keys.begin() + s.position);
         s.currentDeleted = true;
     }
     s.dropCachedRow();
@@ -262,6 +322,68 @@ Bookmark Recordset::LastModified() const {
 }
 
 int Recordset::EditMode() const { return state().editMode; }
+
+std::string Recordset::GetIndex() const { return state().indexName; }
+
+void Recordset::SetIndex(const std::string& name) {
+    auto& s = state();
+    if (s.type != dbOpenTable)
+        throw EngineError(kNotTableType, "only a table-type recordset has a current index");
+    if (name.empty()) {
+        s.indexName.clear();
+        s.keys.clear();
+        const std::optional<RowId> current = s.hasCurrent() ? std::optional<RowId>(s.rows[s.position]) : std::nullopt;
+        s.rows = listTableRows(s.database->jet().pager(), s.table->definition());
+        if (current) s.position = std::find(s.rows.begin(), s.rows.end(), *current) - s.rows.begin();
+        s.dropCachedRow();
+        return;
+    }
+    const TableDefinition& def = s.table->definition();
+    if (!realIndexNamed(def, name, s.database->jet().codePage()))
+        throw EngineError(kNotAnIndex, "\"" + name + "\" is not an index of table \"" + def.name + "\"");
+    for (const LogicalIndexDefinition& logical : def.logicalIndexes)
+        if (sameName(logical.name, name, s.database->jet().codePage())) s.indexName = logical.name;
+    relistIndexOrder(s);
+    s.position = 0;  // the first record in the new order (Eof when there is none)
+    s.currentDeleted = false;
+}
+
+void Recordset::SeekKey(const std::string& op, const std::vector<Value>& key) {
+    auto& s = state();
+    if (s.type != dbOpenTable) throw EngineError(kNotTableType, "Seek needs a table-type recordset");
+    if (s.indexName.empty()) throw EngineError(kNoCurrentIndex, "Seek needs a current index (SetIndex)");
+    if (op != "=" && op != ">=" && op != ">" && op != "<=" && op != "<")
+        throw EngineError(err::InvalidArgument, "\"" + op + "\" is not a Seek comparison (=, >=, >, <=, <)");
+    JetFile& jet = s.database->jet();
+    const TableDefinition& def = s.table->definition();
+    const RealIndexDefinition& real = def.realIndexes.at(*realIndexNamed(def, s.indexName, jet.codePage()));
+    if (key.empty() || key.size() > real.columns.size())
+        throw EngineError(err::InvalidArgument, "index \"" + s.indexName + "\" takes 1 to " +
+                                                    std::to_string(real.columns.size()) + " key values");
+    std::vector<Value> converted;
+    for (size_t i = 0; i < key.size(); ++i) {
+        const ColumnDefinition* column = def.columnByNumber(real.columns[i].columnNumber);
+        converted.push_back(key[i].isNull() ? Value() : convertValue(key[i], column->type, column->name));
+    }
+    const IndexKey prefix = encodeKeyPrefix(def, real, converted, jet.codePage());
+    // Only rows with an entry take part; their keys ascend.
+    const auto first = std::find_if(s.keys.begin(), s.keys.end(), [](const auto& k) { return !k.empty(); });
+    auto cmp = [&](const std::vector<uint8_t>& k) { return comparePrefix(k, prefix); };
+    const auto atLeast = std::partition_point(first, s.keys.end(), [&](const auto& k) { return cmp(k) < 0; });
+    const auto above = std::partition_point(atLeast, s.keys.end(), [&](const auto& k) { return cmp(k) <= 0; });
+    auto found = s.keys.end();
+    if (op == "=") found = atLeast != above ? atLeast : s.keys.end();
+    else if (op == ">=") found = atLeast;
+    else if (op == ">") found = above;
+    else if (op == "<=") found = above != first ? above - 1 : s.keys.end();
+    else if (op == "<") found = atLeast != first ? atLeast - 1 : s.keys.end();
+    s.noMatch = found == s.keys.end();
+    if (s.noMatch) return;
+    s.position = found - s.keys.begin();
+    s.currentDeleted = false;
+}
+
+bool Recordset::NoMatch() const { return state().noMatch; }
 
 Value Field::GetValue() const {
     auto rs = state().recordset.lock();

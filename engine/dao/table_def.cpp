@@ -1,4 +1,4 @@
-// TableDef, Fields, Field and Index objects over the stored table definitions.
+// TableDef, Fields and Field objects over the stored table definitions.
 #include <cctype>
 #include <string>
 
@@ -27,15 +27,13 @@ int32_t fieldSizeOf(DataType type, int32_t size) {
 
 namespace {
 
-std::string indexFieldText(const TableDefinition& def, const RealIndexDefinition& real) {
-    std::string text;
+std::vector<IndexField> indexFieldList(const TableDefinition& def, const RealIndexDefinition& real) {
+    std::vector<IndexField> fields;
     for (const IndexColumn& key : real.columns) {
-        if (!text.empty()) text += ';';
-        text += key.ascending ? '+' : '-';
         const ColumnDefinition* column = def.columnByNumber(key.columnNumber);
-        text += column ? column->name : "#" + std::to_string(key.columnNumber);
+        fields.push_back({column ? column->name : "#" + std::to_string(key.columnNumber), !key.ascending});
     }
-    return text;
+    return fields;
 }
 
 }  // namespace
@@ -75,7 +73,7 @@ void TableDefState::listFieldsAndIndexes() {
         const RealIndexDefinition& real = def.realIndexes.at(logical.realIndex);
         auto index = std::make_shared<IndexState>();
         index->name = logical.name;
-        index->fields = indexFieldText(def, real);
+        index->fields = indexFieldList(def, real);
         index->primary = logical.kind == 1;
         index->foreign = logical.kind == 2 && logical.relationshipSide != 1;
         index->unique = (real.flags & indexflag::Unique) != 0;
@@ -96,8 +94,7 @@ std::shared_ptr<const FieldList> TableDefState::fields() {
 }
 
 const std::vector<std::shared_ptr<IndexState>>& TableDefState::indexes() {
-    static const std::vector<std::shared_ptr<IndexState>> none;
-    if (isNew) return none;
+    if (isNew) return newIndexes;
     listFieldsAndIndexes();
     return indexes_;
 }
@@ -142,30 +139,5 @@ std::string Field::Name() const { return state().name; }
 int Field::Type() const { return static_cast<int>(state().type); }
 int32_t Field::Size() const { return state().size; }
 int32_t Field::Attributes() const { return state().attributes; }
-
-int Indexes::Count() const { return static_cast<int>(t_->indexes().size()); }
-
-Index Indexes::operator[](int index) const {
-    const auto& list = t_->indexes();
-    if (index < 0 || index >= static_cast<int>(list.size()))
-        throw EngineError(err::ItemNotFound, "\"" + t_->entry.name + "\" has no index at position " + std::to_string(index));
-    return Index(list[index]);
-}
-
-Index Indexes::operator[](const std::string& name) const {
-    auto db = t_->database.lock();
-    if (!db) throw EngineError(3420, "the database of table \"" + t_->entry.name + "\" is closed");
-    for (const auto& index : t_->indexes())
-        if (sameName(index->name, name, db->jet().codePage())) return Index(index);
-    throw EngineError(err::ItemNotFound, "\"" + t_->entry.name + "\" has no index \"" + name + "\"");
-}
-
-std::string Index::Name() const { return s_->name; }
-std::string Index::Fields() const { return s_->fields; }
-bool Index::Unique() const { return s_->unique; }
-bool Index::Primary() const { return s_->primary; }
-bool Index::IgnoreNulls() const { return s_->ignoreNulls; }
-bool Index::Required() const { return s_->required; }
-bool Index::Foreign() const { return s_->foreign; }
 
 }  // namespace tabrook

@@ -1,5 +1,6 @@
 // Changing the structure through the object API: new databases, new table definitions and
-// fields, appending them, deleting tables. The storage work is in table_catalog_writer.h.
+// fields, appending them (with the indexes appended to them first), deleting tables. The storage
+// work is in table_catalog_writer.h and index_writer.h.
 #include <algorithm>
 #include <limits>
 
@@ -50,6 +51,12 @@ std::shared_ptr<DatabaseState> databaseOf(const TableDefState& table) {
 }
 
 }  // namespace
+
+TableDefinition pendingDefinition(const TableDefState& table, const JetFile& jet) {
+    TableDefinition def = newTableDefinition(0, table.entry.name, specsOf(*table.newFields), jet.header());
+    for (const auto& index : table.newIndexes) addIndexDescriptors(def, indexSpecOf(*index), jet.codePage());
+    return def;
+}
 
 FieldState& Field::newFieldState(const char* property) {
     if (!s_) throw EngineError(kObjectInvalid, "the field object is not set");
@@ -126,12 +133,19 @@ void TableDefs::Append(const TableDef& table) {
         throw EngineError(kAlreadyInCollection, "table \"" + state->entry.name + "\" is in the collection already");
     if (state->database.lock() != db_)
         throw EngineError(kInvalidOperation, "table definition \"" + state->entry.name + "\" belongs to another database");
-    const uint32_t tdefPage = createTable(jet, state->entry.name, specsOf(*state->newFields));
+    if (!state->newIndexes.empty()) pendingDefinition(*state, jet);  // the indexes refused before anything is stored
+    uint32_t tdefPage = 0;
+    jet.change([&] {
+        tdefPage = createTable(jet, state->entry.name, specsOf(*state->newFields));
+        for (const auto& index : state->newIndexes) createIndex(jet, state->entry.name, indexSpecOf(*index));
+    });
     for (const CatalogEntry& entry : jet.catalog())
         if (entry.isTable() && entry.tdefPage() == tdefPage) state->entry = entry;
     state->isNew = false;
     for (const auto& field : *state->newFields) field->isNew = false;
     state->newFields = std::make_shared<FieldList>();
+    for (const auto& index : state->newIndexes) index->pending = false;
+    state->newIndexes.clear();
     db_->relistTables(state);
 }
 

@@ -1,0 +1,363 @@
+// Index creation (bulk build over the rows) and dropping, with their definition edits.
+#include "engine/storage/index_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+
+#include "engine/storage/catalog_rows.h"
+#include "engine/storage/data_page.h"
+#include "engine/storage/data_page_writer.h"
+#include "engine/storage/index_key.h"
+#include "engine/storage/index_page.h"
+#include "engine/storage/index_tree.h"
+#include "engine/storage/row_decoder.h"
+#include "engine/storage/table_catalog_writer.h"
+#include "engine/storage/table_definition_writer.h"
+#include "engine/storage/table_scan.h"
+#include "engine/storage/usage_map_row.h"
+#include "engine/value/engine_error.h"
+#include "engine/value/text_form.h"
+
+namespace tabrook {
+namespace {
+
+constexpr int kDuplicateKey = 3022;
+constexpr int kNullInRequiredIndex = 3058;
+constexpr int kKeyTooLong = 3047;
+constexpr int kTooManyFields = 3190;
+constexpr int kNotIndexable = 3259;
+constexpr size_t kMaxKeyColumns = 10;
+constexpr size_t kMaxNameCharacters = 64;
+
+std::string lowered(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+const CatalogEntry& userTable(const JetFile& file, const std::string& name) {
+    const CatalogEntry* entry = findTable(file, name);
+    if (!entry) throw EngineError(err::ItemNotFound, "there is no table '" + name + "'");
+    if (static_cast<uint32_t>(entry->flags) & kCatalogObjectFlagsSystem)
+        throw EngineError(kNoPermission, "table '" + entry->name + "' belongs to the engine and cannot be changed");
+    return *entry;
+}
+
+void checkIndexName(const std::string& name) {
+    const bool badCharacter = std::any_of(name.begin(), name.end(), [](char c) {
+        return uint8_t(c) < 0x20 || c == '.' || c == '!' || c == '`' || c == '[' || c == ']';
+    });
+    const size_t characters =
+        std::count_if(name.begin(), name.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; });
+    if (name.empty() || name.front() == ' ' || badCharacter || characters > kMaxNameCharacters)
+        throw EngineError(kInvalidObjectName,
+                          "'" + name + "' is not a valid index name: it needs 1 to 64 characters, no leading "
+                                       "blank, no control characters and none of . ! ` [ ]");
+}
+
+const ColumnDefinition* columnNamed(const TableDefinition& def, const std::string& name, const CodePage& codePage) {
+    for (const ColumnDefinition& column : def.columns)
+        if (sameObjectName(codePage, column.name, name)) return &column;
+    return nullptr;
+}
+
+RealIndexDefinition realIndexOf(const TableDefinition& def, const IndexSpec& spec, const CodePage& codePage) {
+    RealIndexDefinition real;
+    for (const IndexColumnSpec& column : spec.columns)
+        real.columns.push_back({columnNamed(def, column.name, codePage)->number, !column.descending});
+    real.flags = indexFlagsOf(spec);
+    return real;
+}
+
+bool sameKey(const RealIndexDefinition& a, const RealIndexDefinition& b) {
+    if (a.columns.size() != b.columns.size()) return false;
+    for (size_t i = 0; i < a.columns.size(); ++i)
+        if (a.columns[i].columnNumber != b.columns[i].columnNumber || a.columns[i].ascending != b.columns[i].ascending)
+            return false;
+    return true;
+}
+
+// The sorted entries of the new index over every live row; refuses Nulls, long keys and duplicates.
+std::vector<IndexEntry> buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefinition& real,
+                                     const IndexSpec& spec, uint32_t& distinctKeys, uint32_t& rows) {
+    Pager& pager = file.pager();
+    const std::vector<size_t> positions = keyColumnPositions(def, real);
+    const bool required = real.flags & indexflag::Required;
+    std::vector<IndexEntry> entries;
+    std::vector<bool> hasNull;
+    const std::vector<RowId> ids = listTableRows(pager, def);
+    rows = uint32_t(ids.size());
+    RowDecoder decoder(def, file.codePage(), pager);
+    std::vector<Value> values(def.columns.size());
+    std::vector<std::vector<Value>> shown;  // key values per entry, for the duplicate message
+    for (RowId id : ids) {
+        PageRef holder;
+        uint32_t page = 0;
+        const auto bytes = fetchTableRow(pager, def, id, holder, page);
+        decoder.load(bytes, page);
+        for (size_t position : positions) values[position] = decoder.value(position);
+        if (required)
+            for (size_t position : positions)
+                if (def.columns[position].type != DataType::Boolean && values[position].isNull())
+                    throw EngineError(kNullInRequiredIndex,
+                                      "the field '" + def.columns[position].name + "' is Null in a record of table '" +
+                                          def.name + "', so it cannot be part of the " +
+                                          (spec.primary ? "primary key '" : "required index '") + spec.name + "'");
+        if (!indexHoldsRow(def, real, values)) continue;
+        const IndexKey key = encodeIndexKey(def, real, values, file.codePage());
+        if (key.size() > kMaxIndexKeyLength)
+            throw EngineError(kKeyTooLong, "a key of index '" + spec.name + "' of table '" + def.name + "' is " +
+                                               std::to_string(key.size()) + " bytes long, more than the " +
+                                               std::to_string(kMaxIndexKeyLength) + " an index entry can hold");
+        entries.push_back(IndexEntry::make(key, id));
+        hasNull.push_back(keyHasNull(def, real, values));
+        std::vector<Value> keyValues;
+        for (size_t position : positions) keyValues.push_back(values[position]);
+        shown.push_back(std::move(keyValues));
+    }
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return entries[a].bytes < entries[b].bytes; });
+    std::vector<IndexEntry> sorted;
+    distinctKeys = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const IndexEntry& entry = entries[order[k]];
+        const bool repeated = k > 0 && std::ranges::equal(sorted.back().key(), entry.key());
+        if (!repeated) ++distinctKeys;
+        if (repeated && (real.flags & indexflag::Unique) && !hasNull[order[k]]) {
+            std::string text;
+            for (const Value& v : shown[order[k]]) text += (text.empty() ? "" : ", ") + textOf(v);
+            throw EngineError(kDuplicateKey, "the value '" + text + "' is in more than one record of table '" +
+                                                 def.name + "', so the unique index '" + spec.name +
+                                                 "' cannot be created");
+        }
+        sorted.push_back(entry);
+    }
+    return sorted;
+}
+
+// A fresh 133-byte type-0 map row on the table's map page when it has room, else on a new data
+// page owned by no table.
+uint32_t addMapRow(PageSpace& space, uint32_t tableMapPointer) {
+    static const std::array<uint8_t, usagemap::kRowSize> kEmptyMap{};
+    Pager& pager = space.pager();
+    uint32_t page = RowId::fromPointer(tableMapPointer).page;
+    if (!canAddRow(*pager.page(page), kEmptyMap.size())) {
+        page = space.allocatePage();
+        formatDataPage(pager.modify(page), 0);
+    }
+    const uint8_t slot = addRow(pager.modify(page), kEmptyMap);
+    return RowId{page, slot}.pointer();
+}
+
+template <typename F>
+void changeStructure(JetFile& file, F&& step) {
+    file.change([&] {
+        try {
+            step();
+        } catch (...) {
+            try {
+                file.structureChanged();
+            } catch (...) {  // the first error is the one to report
+            }
+            throw;
+        }
+        file.structureChanged();
+    });
+}
+
+void writeDefinition(JetFile& file, const TableDefinition& def) {
+    PageSpace& space = file.space();
+    writeTableDefinition(file.pager(), def, file.codePage(), [&] { return space.allocatePage(); },
+                         [&](uint32_t page) { space.freePage(page); });
+}
+
+void touchCatalog(JetFile& file, const CatalogEntry& entry) {
+    for (RowId row : findCatalogRows(file, entry.id, kTablesContainerId)) setCatalogDateUpdate(file, row, currentDateTime());
+}
+
+// The relationship a logical index belongs to, by name: its own name on the foreign-key side,
+// the other table's index name on the referenced side.
+std::string relationshipName(JetFile& file, const LogicalIndexDefinition& logical) {
+    if (logical.relationshipSide != 1 || logical.otherTable == 0) return logical.name;
+    for (const CatalogEntry& entry : file.catalog()) {
+        if (!entry.isTable() || entry.tdefPage() != logical.otherTable) continue;
+        for (const auto& other : file.tableDefinition(entry.tdefPage(), entry.name).logicalIndexes)
+            if (int32_t(other.number) == logical.otherIndex) return other.name;
+    }
+    return logical.name;
+}
+
+bool hasLiveRows(Pager& pager, uint32_t page, const DamageSite& site) {
+    DataPageView view(*pager.page(page, site), page, site);
+    for (unsigned slot = 0; slot < view.slotCount(); ++slot)
+        if (view.slot(slot).kind != SlotKind::Deleted) return true;
+    return false;
+}
+
+bool isRelationshipIndex(const LogicalIndexDefinition& logical) {
+    return logical.kind == 2 || logical.relationshipSide != 0;
+}
+
+}  // namespace
+
+uint8_t indexFlagsOf(const IndexSpec& spec) {
+    uint8_t flags = 0;
+    if (spec.unique || spec.primary) flags |= indexflag::Unique;
+    if (spec.ignoreNulls) flags |= indexflag::IgnoreNulls;
+    if (spec.required || spec.primary) flags |= indexflag::Required;
+    return flags;
+}
+
+void checkIndexSpec(const TableDefinition& def, const IndexSpec& spec, const CodePage& codePage) {
+    checkIndexName(spec.name);
+    codePage.encode(spec.name);  // 3421 for a character the file cannot hold
+    for (const LogicalIndexDefinition& logical : def.logicalIndexes) {
+        if (sameObjectName(codePage, logical.name, spec.name))
+            throw EngineError(kIndexExists, "table '" + def.name + "' already has an index named '" + logical.name + "'");
+        if (spec.primary && logical.kind == 1)
+            throw EngineError(kPrimaryKeyExists, "table '" + def.name + "' already has a primary key, '" + logical.name + "'");
+    }
+    if (spec.columns.empty()) throw EngineError(kNoFieldsDefined, "index '" + spec.name + "' has no fields");
+    if (spec.columns.size() > kMaxKeyColumns)
+        throw EngineError(kTooManyFields, "index '" + spec.name + "' has " + std::to_string(spec.columns.size()) +
+                                              " fields; an index holds at most 10");
+    for (size_t i = 0; i < spec.columns.size(); ++i) {
+        const ColumnDefinition* column = columnNamed(def, spec.columns[i].name, codePage);
+        if (!column)
+            throw EngineError(err::ItemNotFound, "table '" + def.name + "' has no field '" + spec.columns[i].name +
+                                                     "' for index '" + spec.name + "'");
+        if (column->isLongValue())
+            throw EngineError(kNotIndexable, "field '" + column->name + "' is a Memo or Long Binary field and cannot be "
+                                                                      "part of index '" + spec.name + "'");
+        for (size_t k = 0; k < i; ++k)
+            if (sameObjectName(codePage, spec.columns[k].name, spec.columns[i].name))
+                throw EngineError(kFieldDefinedTwice,
+                                  "field '" + column->name + "' is named twice in index '" + spec.name + "'");
+    }
+    const RealIndexDefinition real = realIndexOf(def, spec, codePage);
+    for (const LogicalIndexDefinition& logical : def.logicalIndexes) {
+        const RealIndexDefinition& existing = def.realIndexes.at(logical.realIndex);
+        if (sameKey(existing, real) && existing.flags == real.flags)
+            throw EngineError(kIndexExists, "index '" + logical.name + "' of table '" + def.name +
+                                                "' already has the same fields and properties as '" + spec.name + "'");
+    }
+}
+
+void addIndexDescriptors(TableDefinition& def, const IndexSpec& spec, const CodePage& codePage) {
+    checkIndexSpec(def, spec, codePage);
+    LogicalIndexDefinition logical;
+    logical.number = uint32_t(def.logicalIndexes.size());
+    logical.realIndex = uint32_t(def.realIndexes.size());
+    logical.kind = spec.primary ? 1 : 0;
+    logical.name = spec.name;
+    def.realIndexes.push_back(realIndexOf(def, spec, codePage));
+    def.logicalIndexes.push_back(logical);
+}
+
+void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec) {
+    file.checkWritable();
+    const CatalogEntry entry = userTable(file, table);
+    TableDefinition def = file.tableDefinition(entry.tdefPage(), entry.name);
+    checkIndexSpec(def, spec, file.codePage());
+    RealIndexDefinition real = realIndexOf(def, spec, file.codePage());
+    uint32_t rows = 0;
+    const std::vector<IndexEntry> sorted = buildEntries(file, def, real, spec, real.distinctKeys, rows);
+    real.rowsAtBuild = rows;
+
+    LogicalIndexDefinition logical;
+    logical.number = uint32_t(def.logicalIndexes.size());
+    logical.realIndex = uint32_t(def.realIndexes.size());
+    logical.kind = spec.primary ? 1 : 0;
+    logical.name = spec.name;
+    const std::string key = lowered(spec.name);
+    const auto at = std::find_if(def.logicalIndexes.begin(), def.logicalIndexes.end(),
+                                 [&](const LogicalIndexDefinition& other) { return lowered(other.name) > key; });
+
+    changeStructure(file, [&] {
+        PageSpace& space = file.space();
+        Pager& pager = file.pager();
+        real.mapPointer = addMapRow(space, def.ownedMap);
+        real.rootPage = space.allocatePage();
+        space.markInMap(real.mapPointer, real.rootPage, true);
+        IndexPage empty;
+        empty.owner = def.tdefPage;
+        pager.modify(real.rootPage) = encodeIndexPage(empty);
+        IndexTree(space, def.tdefPage, real.rootPage, real.mapPointer, def.name).rebuild(sorted);
+        def.realIndexes.push_back(real);
+        def.logicalIndexes.insert(at, logical);
+        writeDefinition(file, def);
+        touchCatalog(file, entry);
+    });
+}
+
+void dropIndex(JetFile& file, const std::string& table, const std::string& name) {
+    file.checkWritable();
+    const CatalogEntry entry = userTable(file, table);
+    TableDefinition def = file.tableDefinition(entry.tdefPage(), entry.name);
+    auto found = std::find_if(def.logicalIndexes.begin(), def.logicalIndexes.end(), [&](const auto& logical) {
+        return sameObjectName(file.codePage(), logical.name, name);
+    });
+    if (found == def.logicalIndexes.end())
+        throw EngineError(err::ItemNotFound, "table '" + entry.name + "' has no index '" + name + "'");
+    const LogicalIndexDefinition removed = *found;
+    for (const LogicalIndexDefinition& logical : def.logicalIndexes)
+        if (isRelationshipIndex(logical) && (&logical == &*found || logical.realIndex == removed.realIndex))
+            throw EngineError(kInRelationship, "index '" + removed.name + "' of table '" + entry.name +
+                                                   "' is used by relationship '" + relationshipName(file, logical) +
+                                                   "'; delete the relationship first");
+    const bool shared = std::count_if(def.logicalIndexes.begin(), def.logicalIndexes.end(), [&](const auto& logical) {
+                            return logical.realIndex == removed.realIndex;
+                        }) > 1;
+
+    changeStructure(file, [&] {
+        PageSpace& space = file.space();
+        Pager& pager = file.pager();
+        def.logicalIndexes.erase(found);
+        struct Renumbered {
+            uint32_t otherTable, before, after;
+        };
+        std::vector<Renumbered> pointedAt;  // relationship indexes the other side names by number
+        for (LogicalIndexDefinition& logical : def.logicalIndexes) {
+            if (logical.number > removed.number) {
+                if (logical.otherTable != 0) pointedAt.push_back({logical.otherTable, logical.number, logical.number - 1});
+                --logical.number;
+            }
+            if (!shared && logical.realIndex > removed.realIndex) --logical.realIndex;
+        }
+        for (const Renumbered& change : pointedAt) {
+            if (change.otherTable == def.tdefPage) {  // a relationship of the table with itself
+                for (LogicalIndexDefinition& logical : def.logicalIndexes)
+                    if (logical.otherTable == def.tdefPage && logical.otherIndex == int32_t(change.before))
+                        logical.otherIndex = int32_t(change.after);
+                continue;
+            }
+            for (const CatalogEntry& other : file.catalog()) {
+                if (!other.isTable() || other.tdefPage() != change.otherTable) continue;
+                TableDefinition otherDef = file.tableDefinition(other.tdefPage(), other.name);
+                for (LogicalIndexDefinition& logical : otherDef.logicalIndexes)
+                    if (logical.otherTable == def.tdefPage && logical.otherIndex == int32_t(change.before))
+                        logical.otherIndex = int32_t(change.after);
+                writeDefinition(file, otherDef);
+            }
+        }
+        if (!shared) {
+            const RealIndexDefinition real = def.realIndexes.at(removed.realIndex);
+            const DamageSite site{def.name, def.tdefPage};
+            const MapRow row = readMapRow(pager, real.mapPointer, site);
+            std::vector<uint32_t> freed = indexTreePages(pager, real.rootPage, site);
+            for (uint32_t page : row.bitmapPages()) freed.push_back(page);
+            const RowId mapRow = RowId::fromPointer(real.mapPointer);
+            deleteRow(pager.modify(mapRow.page), mapRow.row);
+            if (!hasLiveRows(pager, mapRow.page, site)) freed.push_back(mapRow.page);  // a page of its own
+            for (uint32_t page : freed) space.freePage(page);
+            def.realIndexes.erase(def.realIndexes.begin() + removed.realIndex);
+        }
+        writeDefinition(file, def);
+        touchCatalog(file, entry);
+    });
+}
+
+}  // namespace tabrook
