@@ -20,6 +20,7 @@ struct FieldState;
 struct IndexState;
 struct RecordsetState;
 class Relations;
+class Relation;
 
 namespace fieldattr {
 constexpr int32_t Fixed = 1;
@@ -245,6 +246,10 @@ public:
     TableDef CreateTableDef(const std::string& name = "");
     // The database's relationships (engine/dao/relation.h).
     tabrook::Relations Relations() const;
+    // A new relation for Relations().Append: `table` is the referenced table, `foreignTable` the
+    // one holding the foreign key, `attributes` the relationattr bits (cascades, not enforced).
+    Relation CreateRelation(const std::string& name = "", const std::string& table = "",
+                            const std::string& foreignTable = "", int32_t attributes = 0);
     void Close();
 
     explicit Database(std::shared_ptr<DatabaseState> state) : s_(std::move(state)) {}
