@@ -45,6 +45,17 @@ const std::vector<Verb>& verbs() {
          "the exit status is 0 when there is none, 1 otherwise.\n"
          "  --quiet   print only the number of problems\n",
          runCheck},
+        {"compact", "write a compacted copy of a database",
+         "usage: tabrook-cli compact SRC DST\n"
+         "Copies every table of SRC with its rows, long values and indexes into the new file DST,\n"
+         "pages full and in order, deleted space gone. DST must not exist (3204); SRC is only read.\n",
+         runCompact},
+        {"repair", "rebuild a damaged database from what reads",
+         "usage: tabrook-cli repair FILE\n"
+         "Rebuilds FILE from every row that still reads (a value that does not becomes Null),\n"
+         "with its indexes, maps and counts rebuilt, and reports table by table what was kept and\n"
+         "what was lost. The original is kept beside it as FILE.bak.\n",
+         runRepair},
     };
     return all;
 }

@@ -279,6 +279,12 @@ public:
     Workspace Workspaces(int index);
     Database OpenDatabase(const std::string& path, bool exclusive = true, bool readOnly = false);
     Database CreateDatabase(const std::string& path);
+    // A compacted copy of the closed database `source` at `destination`, which must not exist
+    // (3204); 3045 when the source is open. The source is only read.
+    void CompactDatabase(const std::string& source, const std::string& destination);
+    // Rebuilds the closed database at `path` from what reads (see engine/maint/repair_database.h);
+    // the original is kept beside it. Returns the report, one line for each thing not kept as it was.
+    std::vector<std::string> RepairDatabase(const std::string& path);
 };
 
 }  // namespace tabrook

@@ -28,7 +28,9 @@ constexpr int kNullInRequiredIndex = 3058;
 constexpr int kKeyTooLong = 3047;
 constexpr int kTooManyFields = 3190;
 constexpr int kNotIndexable = 3259;
+constexpr int kTooManyIndexes = 3626;
 constexpr size_t kMaxKeyColumns = 10;
+constexpr size_t kMaxIndexes = 32;
 constexpr size_t kMaxNameCharacters = 64;
 
 std::string lowered(const std::string& text) {
@@ -220,6 +222,9 @@ void checkIndexSpec(const TableDefinition& def, const IndexSpec& spec, const Cod
         if (spec.primary && logical.kind == 1)
             throw EngineError(kPrimaryKeyExists, "table '" + def.name + "' already has a primary key, '" + logical.name + "'");
     }
+    if (def.logicalIndexes.size() >= kMaxIndexes)
+        throw EngineError(kTooManyIndexes, "table '" + def.name + "' has " + std::to_string(def.logicalIndexes.size()) +
+                                               " indexes already, the most a table can have");
     if (spec.columns.empty()) throw EngineError(kNoFieldsDefined, "index '" + spec.name + "' has no fields");
     if (spec.columns.size() > kMaxKeyColumns)
         throw EngineError(kTooManyFields, "index '" + spec.name + "' has " + std::to_string(spec.columns.size()) +

@@ -34,7 +34,7 @@ uint8_t indexFlagsOf(const IndexSpec& spec);
 
 // Everything that can be checked without the rows: 3125 bad name, 3284 a logical index of that
 // name or a real index with the same key and flags, 3283 a second primary key, 3264 no fields,
-// 3190 more than ten, 3265 an unknown field, 3191 a field named twice, 3259 a Memo or Long Binary
+// 3190 more than ten, 3626 a table with 32 indexes already, 3265 an unknown field, 3191 a field named twice, 3259 a Memo or Long Binary
 // field. `def` may be a table not stored yet.
 void checkIndexSpec(const TableDefinition& def, const IndexSpec& spec, const CodePage& codePage);
 

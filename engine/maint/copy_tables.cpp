@@ -1,0 +1,245 @@
+// copyUserTables: each table is created with the source's columns, its rows inserted through the
+// destination's store, then its definition rewritten with the source's indexes (columns renumbered,
+// relationship partners mapped to the new tables) and every index bulk-built from the rows.
+#include "engine/maint/copy_tables.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "engine/maint/copy_catalog.h"
+#include "engine/storage/catalog_rows.h"
+#include "engine/storage/data_page.h"
+#include "engine/storage/data_page_writer.h"
+#include "engine/storage/index_bulk.h"
+#include "engine/storage/index_check.h"
+#include "engine/storage/row_decoder.h"
+#include "engine/storage/table_catalog_writer.h"
+#include "engine/storage/table_definition_writer.h"
+#include "engine/storage/table_scan.h"
+#include "engine/storage/usage_map.h"
+#include "engine/storage/usage_map_row.h"
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+namespace {
+
+std::vector<ColumnSpec> columnSpecs(const TableDefinition& def) {
+    std::vector<ColumnSpec> specs;
+    for (const ColumnDefinition& column : def.columns) {
+        ColumnSpec spec{column.name, column.type, 0, 0};
+        if (column.type == DataType::Text || column.type == DataType::Binary) spec.size = column.length;
+        spec.attributes = column.isFixed() ? columnattr::Fixed : columnattr::Variable;
+        if (column.isAutoIncrement() || column.isGeneratedGuid()) spec.attributes |= columnattr::AutoIncrement;
+        specs.push_back(spec);
+    }
+    return specs;
+}
+
+// The rows of a table in scan order. Salvage: when the page map cannot be read, every data page
+// naming the table as its owner; a page that cannot be read is noted and skipped.
+std::vector<RowId> sourceRows(JetFile& source, const TableDefinition& def, CopyMode mode,
+                              std::vector<std::string>& notes) {
+    if (mode == CopyMode::Strict) return listTableRows(source.pager(), def);
+    Pager& pager = source.pager();
+    const DamageSite site{def.name, -1};
+    std::vector<uint32_t> pages;
+    try {
+        pages = readUsageMap(pager, def.ownedMap, site);
+    } catch (const EngineError& e) {
+        notes.push_back("its page map cannot be read (" + e.text + "); its pages were found by their owner");
+        for (uint32_t p = 3; p < pager.pageCount(); ++p) {
+            PageRef page = pager.page(p);
+            const PageBytes& b = *page;
+            if (b[0] == kDataPageType && readU32(b.data() + 4) == def.tdefPage) pages.push_back(p);
+        }
+    }
+    std::vector<RowId> rows;
+    for (uint32_t number : pages) {
+        try {
+            if (number >= pager.pageCount()) raiseDamage({def.name, number}, "the page lies past the end of the file");
+            PageRef page = pager.page(number, site);
+            DataPageView view(*page, number, {def.name, number});
+            if (view.owner() != def.tdefPage)
+                raiseDamage({def.name, number}, "the page belongs to page " + std::to_string(view.owner()));
+            for (unsigned slot = 0; slot < view.slotCount(); ++slot) {
+                const SlotKind kind = view.slot(slot).kind;
+                if (kind == SlotKind::Normal || kind == SlotKind::Pointer) rows.push_back({number, uint8_t(slot)});
+            }
+        } catch (const EngineError& e) {
+            notes.push_back("page " + std::to_string(number) + " was skipped: " + e.text);
+        }
+    }
+    return rows;
+}
+
+// The values of one source row; in salvage mode a value that does not decode becomes Null
+// (noted), and nullopt when the row itself cannot be read.
+std::optional<std::vector<Value>> readRow(JetFile& source, const TableDefinition& def, RowId id, CopyMode mode,
+                                          std::vector<std::string>& notes) {
+    RowDecoder decoder(def, source.codePage(), source.pager());
+    PageRef holder;
+    uint32_t page = 0;
+    std::vector<Value> values;
+    try {
+        decoder.load(fetchTableRow(source.pager(), def, id, holder, page), page);
+    } catch (const EngineError& e) {
+        if (mode == CopyMode::Strict) throw;
+        notes.push_back("page " + std::to_string(id.page) + " row " + std::to_string(id.row) +
+                        " was dropped: " + e.text);
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+        try {
+            values.push_back(decoder.value(i));
+        } catch (const EngineError& e) {
+            if (mode == CopyMode::Strict) throw;
+            notes.push_back("page " + std::to_string(id.page) + " row " + std::to_string(id.row) + ": field \"" +
+                            def.columns[i].name + "\" was set to Null: " + e.text);
+            values.push_back(Value());
+        }
+    }
+    return values;
+}
+
+// Adds empty map rows next to `nearPointer`'s row, or on a new map page when that page is full.
+uint32_t addMapRow(PageSpace& space, uint32_t nearPointer, std::optional<uint32_t>& mapPage) {
+    static const std::array<uint8_t, usagemap::kRowSize> kEmptyMap{};
+    Pager& pager = space.pager();
+    if (!mapPage) mapPage = RowId::fromPointer(nearPointer).page;
+    if (!canAddRow(*pager.page(*mapPage), kEmptyMap.size())) {
+        mapPage = space.allocatePage();
+        formatDataPage(pager.modify(*mapPage), 0);
+    }
+    const uint8_t slot = addRow(pager.modify(*mapPage), kEmptyMap);
+    return RowId{*mapPage, slot}.pointer();
+}
+
+size_t distinctKeys(const std::vector<IndexEntry>& sorted) {
+    size_t count = 0;
+    for (size_t i = 0; i < sorted.size(); ++i)
+        if (i == 0 || !std::ranges::equal(sorted[i].key(), sorted[i - 1].key())) ++count;
+    return count;
+}
+
+struct CopiedTable {
+    uint32_t sourceTdef = 0;
+    uint32_t tdef = 0;
+    std::string name;
+    std::map<uint16_t, uint16_t> columnNumbers;  // source number -> new number
+};
+
+// Rewrites the new table's definition with the source's indexes and counter, then bulk-builds
+// every index over the copied rows.
+void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const CopiedTable& copied,
+                 const std::map<uint32_t, uint32_t>& tdefs, CopyMode mode, std::vector<std::string>& notes) {
+    destination.change([&] {
+        Pager& pager = destination.pager();
+        PageSpace& space = destination.space();
+        TableDefinition def = destination.tableDefinition(copied.tdef, copied.name);
+        def.autoNumber = std::max(def.autoNumber, sourceDef.autoNumber);
+        std::optional<uint32_t> mapPage;
+        for (RealIndexDefinition real : sourceDef.realIndexes) {
+            for (IndexColumn& column : real.columns) column.columnNumber = copied.columnNumbers.at(column.columnNumber);
+            real.mapPointer = addMapRow(space, def.ownedMap, mapPage);
+            real.rootPage = space.allocatePage();
+            space.markInMap(real.mapPointer, real.rootPage, true);
+            def.realIndexes.push_back(real);
+        }
+        for (LogicalIndexDefinition logical : sourceDef.logicalIndexes) {
+            if (logical.otherTable != 0) {
+                const auto other = tdefs.find(logical.otherTable);
+                logical.otherTable = other == tdefs.end() ? 0 : other->second;
+            }
+            def.logicalIndexes.push_back(logical);
+        }
+        writeTableDefinition(pager, def, destination.codePage(), [&] { return space.allocatePage(); },
+                             [&](uint32_t page) { space.freePage(page); });
+        for (size_t i = 0; i < def.realIndexes.size(); ++i) {
+            RealIndexDefinition& real = def.realIndexes[i];
+            std::vector<IndexEntry> sorted = expectedIndexEntries(pager, def, i, destination.codePage());
+            const bool unique = real.flags & indexflag::Unique;
+            if (unique && distinctKeys(sorted) != sorted.size()) {
+                if (mode == CopyMode::Strict)
+                    throw EngineError(err::DamagedFile, "table '" + def.name + "': a unique index holds a key twice");
+                real.flags &= uint8_t(~indexflag::Unique);
+                notes.push_back("index " + std::to_string(i) + " holds a key more than once; it was rebuilt without "
+                                "uniqueness (every row was kept)");
+            }
+            const BulkTree tree = planBulkTree(sorted, def.tdefPage);
+            std::vector<uint32_t> numbers{real.rootPage};
+            while (numbers.size() < bulkPageCount(tree)) {
+                numbers.push_back(space.allocatePage());
+                space.markInMap(real.mapPointer, numbers.back(), true);
+            }
+            for (auto& [number, image] : renderBulkTree(tree, numbers)) pager.modify(number) = image;
+            real.rowsAtBuild = uint32_t(sorted.size());
+            real.distinctKeys = uint32_t(distinctKeys(sorted));
+        }
+        writeTableDefinition(pager, def, destination.codePage(), [&] { return space.allocatePage(); },
+                             [&](uint32_t page) { space.freePage(page); });
+    });
+    destination.structureChanged();
+}
+
+}  // namespace
+
+std::vector<std::vector<Value>> readTableRows(JetFile& file, const TableDefinition& def, CopyMode mode,
+                                              std::vector<std::string>& notes) {
+    std::vector<std::vector<Value>> rows;
+    for (RowId id : sourceRows(file, def, mode, notes))
+        if (std::optional<std::vector<Value>> values = readRow(file, def, id, mode, notes)) rows.push_back(std::move(*values));
+    return rows;
+}
+
+std::vector<TableCopyReport> copyDatabase(JetFile& source, JetFile& destination, CopyMode mode) {
+    std::vector<TableCopyReport> reports;
+    std::vector<CopiedTable> copied;
+    std::vector<TableDefinition> sourceDefs;
+    std::map<uint32_t, uint32_t> tdefs;
+    const std::vector<CatalogEntry> catalog = source.catalog();
+    for (const CatalogEntry& entry : catalog) {
+        if (!entry.isTable() || (uint32_t(entry.flags) & kCatalogObjectFlagsSystem)) continue;
+        TableCopyReport report{entry.name, 0, {}};
+        TableDefinition def;
+        try {
+            def = source.tableDefinition(entry.tdefPage(), entry.name);
+        } catch (const EngineError& e) {
+            if (mode == CopyMode::Strict) throw;
+            report.notes.push_back("its definition cannot be read, so the table was not kept: " + e.text);
+            reports.push_back(std::move(report));
+            continue;
+        }
+        CopiedTable table{entry.tdefPage(), createTable(destination, entry.name, columnSpecs(def)), entry.name, {}};
+        for (size_t i = 0; i < def.columns.size(); ++i) table.columnNumbers[def.columns[i].number] = uint16_t(i);
+        tdefs[table.sourceTdef] = table.tdef;
+
+        const std::vector<RowId> rows = sourceRows(source, def, mode, report.notes);
+        destination.change([&] {
+            TableStore& store = destination.store(table.tdef, table.name);
+            for (RowId id : rows) {
+                std::optional<std::vector<Value>> values = readRow(source, def, id, mode, report.notes);
+                if (!values) continue;
+                store.insert(std::move(*values));
+                ++report.rowsCopied;
+            }
+        });
+        if (mode == CopyMode::Salvage && report.rowsCopied != def.rowCount)
+            report.notes.push_back("its definition counted " + std::to_string(def.rowCount) + " rows; " +
+                                   std::to_string(report.rowsCopied) + " were kept");
+        copied.push_back(std::move(table));
+        sourceDefs.push_back(std::move(def));
+        reports.push_back(std::move(report));
+    }
+    size_t r = 0;
+    for (size_t i = 0; i < copied.size(); ++i) {
+        while (reports[r].table != copied[i].name) ++r;
+        copyIndexes(destination, sourceDefs[i], copied[i], tdefs, mode, reports[r].notes);
+    }
+    std::vector<std::string> catalogNotes;
+    copyCatalogObjects(source, destination, tdefs, mode, catalogNotes);
+    if (!catalogNotes.empty()) reports.push_back({"MSysObjects", 0, std::move(catalogNotes)});
+    return reports;
+}
+
+}  // namespace tabrook

@@ -1,0 +1,82 @@
+// repairDatabase: salvage copy into "<path>.repairing", a byte copy of the original as the
+// backup (flushed), then one rename of the repaired file over the original.
+#include "engine/maint/repair_database.h"
+
+#include <vector>
+
+#include "engine/maint/create_database.h"
+#include "engine/storage/jet_file.h"
+#include "engine/storage/journal.h"
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+namespace {
+
+void removeQuietly(Vfs& vfs, const std::string& path) {
+    try {
+        if (vfs.exists(path)) vfs.remove(path);
+    } catch (const EngineError&) {
+        // the first error is the one to report
+    }
+}
+
+std::string freeBackupName(Vfs& vfs, const std::string& path) {
+    std::string name = path + ".bak";
+    for (int n = 2; vfs.exists(name); ++n) name = path + ".bak" + std::to_string(n);
+    return name;
+}
+
+// Copies `from` to the new file `to` (created exclusively) and flushes it.
+void copyFile(Vfs& vfs, const std::string& from, const std::string& to) {
+    std::unique_ptr<VfsFile> in = vfs.open(from, OpenMode::ReadOnly);
+    std::unique_ptr<VfsFile> out = vfs.open(to, OpenMode::CreateNew);
+    std::vector<uint8_t> buffer(1 << 16);
+    const uint64_t size = in->size();
+    for (uint64_t at = 0; at < size;) {
+        const size_t n = in->read(at, buffer.data(), buffer.size());
+        if (n == 0) throw EngineError(3040, "'" + from + "' could not be read to its end");
+        out->write(at, buffer.data(), n);
+        at += n;
+    }
+    out->sync();
+}
+
+}  // namespace
+
+std::vector<std::string> RepairReport::lines() const {
+    std::vector<std::string> out;
+    for (const TableCopyReport& table : tables) {
+        out.push_back("table \"" + table.table + "\": " + std::to_string(table.rowsCopied) + " rows kept");
+        for (const std::string& note : table.notes) out.push_back("table \"" + table.table + "\": " + note);
+    }
+    out.push_back("the original is kept as " + backupPath);
+    return out;
+}
+
+RepairReport repairDatabase(Vfs& vfs, const std::string& path) {
+    RepairReport report;
+    const std::string repaired = path + ".repairing";
+    {
+        std::unique_ptr<JetFile> source = JetFile::open(vfs, path, true);
+        createDatabase(vfs, repaired);
+        try {
+            std::unique_ptr<JetFile> target = JetFile::open(vfs, repaired, false);
+            report.tables = copyDatabase(*source, *target, CopyMode::Salvage);
+        } catch (...) {
+            removeQuietly(vfs, repaired);
+            removeQuietly(vfs, journalPathFor(repaired));
+            throw;
+        }
+    }
+    try {
+        report.backupPath = freeBackupName(vfs, path);
+        copyFile(vfs, path, report.backupPath);
+        vfs.rename(repaired, path);
+    } catch (...) {
+        removeQuietly(vfs, repaired);
+        throw;
+    }
+    return report;
+}
+
+}  // namespace tabrook
