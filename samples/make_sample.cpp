@@ -1,5 +1,6 @@
 // tabrook-make-sample FILE: writes the sample database a newcomer can open: customers, products
-// (each with a small picture) and orders, with texts, numbers, dates, memos and currency.
+// (each with a small picture) and orders related to both, with texts, numbers, dates, memos and
+// currency, primary keys and indexes.
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -18,14 +19,31 @@ struct FieldSpec {
     int attributes;
 };
 
-void createTable(Database& db, const char* name, const std::vector<FieldSpec>& fields) {
+// A table whose first field is its primary key; `indexed` names a further field to index.
+void createTable(Database& db, const char* name, const std::vector<FieldSpec>& fields, const char* indexed = nullptr) {
     TableDef table = db.CreateTableDef(name);
     for (const auto& f : fields) {
         Field field = table.CreateField(f.name, f.type, f.size);
         if (f.attributes) field.SetAttributes(f.attributes);
         table.Fields().Append(field);
     }
+    Index key = table.CreateIndex("PrimaryKey");
+    key.SetFields(std::string("+") + fields.front().name);
+    key.SetPrimary(true);
+    table.Indexes().Append(key);
+    if (indexed) {
+        Index index = table.CreateIndex(indexed);
+        index.SetFields(std::string("+") + indexed);
+        table.Indexes().Append(index);
+    }
     db.TableDefs().Append(table);
+}
+
+// Orders.`field` refers to `table`'s key of the same name.
+void relate(Database& db, const char* table, const char* field) {
+    Relation relation = db.CreateRelation(std::string(table) + "Orders", table, "Orders");
+    relation.Fields().Append(relation.CreateField(field, field));
+    db.Relations().Append(relation);
 }
 
 void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
@@ -74,13 +92,17 @@ int main(int argc, char** argv) {
         Database db = DBEngine::instance().CreateDatabase(argv[1]);
         createTable(db, "Customers",
                     {{"CustomerID", 4, 0, 17}, {"Name", 10, 50, 0}, {"City", 10, 30, 0}, {"Joined", 8, 0, 0},
-                     {"Active", 1, 0, 0}, {"Notes", 12, 0, 0}});
+                     {"Active", 1, 0, 0}, {"Notes", 12, 0, 0}},
+                    "Name");
         createTable(db, "Products",
                     {{"ProductID", 4, 0, 17}, {"Name", 10, 40, 0}, {"Price", 5, 0, 0}, {"Weight", 6, 0, 0},
                      {"InStock", 3, 0, 0}, {"Picture", 11, 0, 0}});
         createTable(db, "Orders",
                     {{"OrderID", 4, 0, 17}, {"CustomerID", 4, 0, 0}, {"ProductID", 4, 0, 0}, {"Quantity", 3, 0, 0},
-                     {"OrderDate", 8, 0, 0}, {"Discount", 7, 0, 0}, {"Shipped", 1, 0, 0}});
+                     {"OrderDate", 8, 0, 0}, {"Discount", 7, 0, 0}, {"Shipped", 1, 0, 0}},
+                    "OrderDate");
+        relate(db, "Customers", "CustomerID");
+        relate(db, "Products", "ProductID");
 
         Workspace ws = DBEngine::instance().Workspaces(0);
         ws.BeginTrans();
