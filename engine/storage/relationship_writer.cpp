@@ -242,30 +242,8 @@ void createRelationship(JetFile& file, const Relationship& spec) {
     }
     const std::vector<AceRow> permissions = permissionsFor(file);
 
+    // The index first: its own refusals (a key too long) come before any other write.
     changeStructure(file, [&] {
-        const TableDefinition& rows = file.tableDefinition(engineTablePage(file, kRelationshipsTable), kRelationshipsTable);
-        TableStore& store = file.catalogStore(rows.tdefPage, kRelationshipsTable);
-        const int32_t count = static_cast<int32_t>(spec.fields.size());
-        for (int32_t i = 0; i < count; ++i) {
-            store.insert(rowByColumnName(rows, {
-                                                   {"szRelationship", Value::text(spec.name)},
-                                                   {"grbit", Value::longInt(spec.attributes)},
-                                                   {"ccolumn", Value::longInt(count)},
-                                                   {"icolumn", Value::longInt(i)},
-                                                   {"szObject", Value::text(foreign.name)},
-                                                   {"szColumn", Value::text(foreign.columns[foreignColumns[i]].name)},
-                                                   {"szReferencedObject", Value::text(referenced.name)},
-                                                   {"szReferencedColumn",
-                                                    Value::text(referenced.columns[referencedColumns[i]].name)},
-                                               }));
-        }
-        const DateTime now = currentDateTime();
-        const int32_t id = nextObjectId(file);
-        insertCatalogRow(file, {id, kRelationshipsContainerId, spec.name, objecttype::Relationship, now, now, kUserOwner, 0});
-        for (AceRow ace : permissions) {
-            ace.objectId = id;
-            insertAceRow(file, ace);
-        }
         if (enforced) {
             const std::optional<uint32_t> sharedReal = plainIndexOver(foreign, foreignColumns);
             if (!sharedReal) createIndex(file, foreign.name, index);
@@ -310,6 +288,30 @@ void createRelationship(JetFile& file, const Relationship& spec) {
                                          [&](const auto& l) { return lowered(l.name) > lowered(shared.name); });
             referencedDef.logicalIndexes.insert(at, shared);  // after `own` is done: both may be one table
             defs.write();
+            file.structureChanged();
+        }
+        const TableDefinition& rows = file.tableDefinition(engineTablePage(file, kRelationshipsTable), kRelationshipsTable);
+        TableStore& store = file.catalogStore(rows.tdefPage, kRelationshipsTable);
+        const int32_t count = static_cast<int32_t>(spec.fields.size());
+        for (int32_t i = 0; i < count; ++i) {
+            store.insert(rowByColumnName(rows, {
+                                                   {"szRelationship", Value::text(spec.name)},
+                                                   {"grbit", Value::longInt(spec.attributes)},
+                                                   {"ccolumn", Value::longInt(count)},
+                                                   {"icolumn", Value::longInt(i)},
+                                                   {"szObject", Value::text(foreign.name)},
+                                                   {"szColumn", Value::text(foreign.columns[foreignColumns[i]].name)},
+                                                   {"szReferencedObject", Value::text(referenced.name)},
+                                                   {"szReferencedColumn",
+                                                    Value::text(referenced.columns[referencedColumns[i]].name)},
+                                               }));
+        }
+        const DateTime now = currentDateTime();
+        const int32_t id = nextObjectId(file);
+        insertCatalogRow(file, {id, kRelationshipsContainerId, spec.name, objecttype::Relationship, now, now, kUserOwner, 0});
+        for (AceRow ace : permissions) {
+            ace.objectId = id;
+            insertAceRow(file, ace);
         }
         touchTable(file, referencedEntry, now);
         if (foreignEntry.id != referencedEntry.id) touchTable(file, foreignEntry, now);
