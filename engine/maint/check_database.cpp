@@ -1,7 +1,9 @@
 // checkDatabase: opens the file read-only, runs the consistency walk, then checks each readable
-// table's indexes (tree shape, maps, one entry per row); damage met on the way is one more line.
+// table's indexes (tree shape, maps, one entry per row) and the enforced relationships; damage met
+// on the way is one more line.
 #include "engine/maint/check_database.h"
 
+#include "engine/maint/check_relationships.h"
 #include "engine/storage/consistency.h"
 #include "engine/storage/index_check.h"
 #include "engine/storage/jet_file.h"
@@ -49,6 +51,7 @@ std::vector<std::string> checkDatabase(Vfs& vfs, const std::string& path) {
     std::vector<std::string> problems = checkConsistency(*file);
     for (const CatalogEntry& entry : file->catalog())
         if (entry.isTable()) checkIndexes(*file, entry, problems);
+    addAll(problems, checkRelationships(*file));
     return problems;
 }
 

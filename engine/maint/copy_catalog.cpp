@@ -28,6 +28,10 @@ int32_t longAt(const TableDefinition& def, const std::vector<Value>& row, const 
     return row[i].kind() == Value::Kind::Long ? row[i].asLong() : 0;
 }
 
+std::string textOr(const std::vector<Value>& row, int column) {
+    return column >= 0 && row[column].kind() == Value::Kind::Text ? "\"" + row[column].asText() + "\"" : "a relationship";
+}
+
 // `row` of `from` as a row of `to`: values matched by column name, the others Null.
 std::vector<Value> translated(const TableDefinition& from, const std::vector<Value>& row, const TableDefinition& to) {
     std::vector<Value> out;
@@ -111,6 +115,14 @@ void copyObjects(JetFile& source, JetFile& destination, const std::map<uint32_t,
         if (added.count(longAt(aces->def, row, "ObjectId"))) aceStore.insert(translated(aces->def, row, acesTo));
 }
 
+// Whether the new file has a table of this name (MSysRelationships rows name their tables).
+bool hasTable(JetFile& destination, const Value& name) {
+    if (name.kind() != Value::Kind::Text) return false;
+    for (const CatalogEntry& entry : destination.catalog())
+        if (entry.isTable() && sameObjectName(destination.codePage(), entry.name, name.asText())) return true;
+    return false;
+}
+
 void copyWhole(JetFile& source, JetFile& destination, const std::string& name, CopyMode mode,
                std::vector<std::string>& notes) {
     std::optional<SourceTable> rows = readEngineTable(source, name, mode, notes);
@@ -118,7 +130,17 @@ void copyWhole(JetFile& source, JetFile& destination, const std::string& name, C
     const uint32_t page = engineTablePage(destination, name);
     const TableDefinition& to = destination.tableDefinition(page, name);
     TableStore& store = destination.catalogStore(page, name);
-    for (const std::vector<Value>& row : rows->rows) store.insert(translated(rows->def, row, to));
+    const int object = columnIndex(rows->def, "szObject"), referenced = columnIndex(rows->def, "szReferencedObject");
+    for (const std::vector<Value>& row : rows->rows) {
+        if (object >= 0 && referenced >= 0 && (!hasTable(destination, row[object]) || !hasTable(destination, row[referenced]))) {
+            if (mode == CopyMode::Strict)
+                throw EngineError(err::DamagedFile, name + " names a table that does not exist");
+            notes.push_back("a relationship field of " + textOr(row, columnIndex(rows->def, "szRelationship")) +
+                            " was dropped: one of its tables was not kept");
+            continue;
+        }
+        store.insert(translated(rows->def, row, to));
+    }
 }
 
 }  // namespace

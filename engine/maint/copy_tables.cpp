@@ -149,7 +149,18 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
         for (LogicalIndexDefinition logical : sourceDef.logicalIndexes) {
             if (logical.otherTable != 0) {
                 const auto other = tdefs.find(logical.otherTable);
-                logical.otherTable = other == tdefs.end() ? 0 : other->second;
+                if (other != tdefs.end()) {
+                    logical.otherTable = other->second;
+                } else {  // the other table was not kept: a plain index now
+                    if (mode == CopyMode::Strict)
+                        throw EngineError(err::DamagedFile, "table '" + def.name + "': index '" + logical.name +
+                                                                "' relates to a table that does not exist");
+                    logical.otherTable = 0;
+                    logical.otherIndex = -1;
+                    logical.relationshipSide = 0;
+                    if (logical.kind == 2) logical.kind = 0;
+                    notes.push_back("index \"" + logical.name + "\" related to a table that was not kept; it is a plain index now");
+                }
             }
             def.logicalIndexes.push_back(logical);
         }

@@ -26,10 +26,11 @@ std::string freeBackupName(Vfs& vfs, const std::string& path) {
     return name;
 }
 
-// Copies `from` to the new file `to` (created exclusively) and flushes it.
-void copyFile(Vfs& vfs, const std::string& from, const std::string& to) {
+// Copies `from` to the new file `to` (created exclusively; `created` tells when it was) and flushes it.
+void copyFile(Vfs& vfs, const std::string& from, const std::string& to, bool& created) {
     std::unique_ptr<VfsFile> in = vfs.open(from, OpenMode::ReadOnly);
     std::unique_ptr<VfsFile> out = vfs.open(to, OpenMode::CreateNew);
+    created = true;
     std::vector<uint8_t> buffer(1 << 16);
     const uint64_t size = in->size();
     for (uint64_t at = 0; at < size;) {
@@ -68,12 +69,15 @@ RepairReport repairDatabase(Vfs& vfs, const std::string& path) {
             throw;
         }
     }
+    bool backupMade = false;
     try {
         report.backupPath = freeBackupName(vfs, path);
-        copyFile(vfs, path, report.backupPath);
+        copyFile(vfs, path, report.backupPath, backupMade);
         vfs.rename(repaired, path);
     } catch (...) {
+        // The original is still in place: neither the repaired file nor a backup of it is kept.
         removeQuietly(vfs, repaired);
+        if (backupMade) removeQuietly(vfs, report.backupPath);
         throw;
     }
     return report;
