@@ -174,8 +174,11 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
                 if (mode == CopyMode::Strict)
                     throw EngineError(err::DamagedFile, "table '" + def.name + "': a unique index holds a key twice");
                 real.flags &= uint8_t(~indexflag::Unique);
-                notes.push_back("index " + std::to_string(i) + " holds a key more than once; it was rebuilt without "
-                                "uniqueness (every row was kept)");
+                std::string names;
+                for (const LogicalIndexDefinition& logical : def.logicalIndexes)
+                    if (logical.realIndex == i) names += (names.empty() ? "\"" : ", \"") + logical.name + "\"";
+                notes.push_back("index " + (names.empty() ? std::to_string(i) : names) +
+                                " holds a key more than once; it was rebuilt without uniqueness (every row was kept)");
             }
             const BulkTree tree = planBulkTree(sorted, def.tdefPage);
             std::vector<uint32_t> numbers{real.rootPage};
