@@ -105,8 +105,7 @@ void IndexMaintainer::checkUpdate(const std::vector<Value>& before, const std::v
 void IndexMaintainer::addEntry(size_t r, const IndexKey& key, RowId home) {
     RealIndexDefinition& index = table_.realIndexes[r];
     IndexTree tree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name);
-    const bool newKey = !tree.containsKey(key);
-    tree.insert(IndexEntry::make(key, home));
+    const bool newKey = !tree.insert(IndexEntry::make(key, home));
     if (newKey) {
         ++index.distinctKeys;
         writeStatistics(r);

@@ -23,10 +23,6 @@ void putU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-bool maskBit(const PageBytes& page, size_t offset) {
-    const size_t i = offset - kIndexEntriesStart;
-    return page[kMaskAt + i / 8] & (1u << (i % 8));
-}
 
 void setMaskBit(PageBytes& page, size_t offset) {
     const size_t i = offset - kIndexEntriesStart;
@@ -76,30 +72,41 @@ IndexPage decodeIndexPage(const PageBytes& bytes, uint32_t number, const DamageS
     const size_t end = kPageSize - free;
 
     std::vector<size_t> starts;
+    starts.reserve(256);
     if (end > kIndexEntriesStart) starts.push_back(kIndexEntriesStart);
-    for (size_t offset = kIndexEntriesStart + 1; offset <= kPageSize; ++offset)
-        if (maskBit(bytes, offset)) {
+    // The bitmask a byte at a time: most bytes are zero.
+    for (size_t byte = 0; byte * 8 <= kPageSize - kIndexEntriesStart; ++byte) {
+        const uint8_t bits = bytes[kMaskAt + byte];
+        if (bits == 0) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            const size_t offset = kIndexEntriesStart + byte * 8 + bit;
+            if (!(bits & (1u << bit)) || offset == kIndexEntriesStart || offset > kPageSize) continue;
             if (offset > end) raiseDamage(site, "an index page marks an entry past its used bytes");
             starts.push_back(offset);
         }
+    }
     if (end > kIndexEntriesStart && starts.back() != end)
         raiseDamage(site, "an index page's bitmask does not mark the end of its entries");
     if (end == kIndexEntriesStart && starts.size() > 0)
         raiseDamage(site, "an empty index page marks entries");
 
     const size_t pointerSize = kRowPointerSize + (page.leaf ? 0 : kChildSize);
+    if (!starts.empty()) page.entries.reserve(starts.size() - 1);
     for (size_t i = 0; i + 1 < starts.size(); ++i) {
-        std::vector<uint8_t> stored(bytes.begin() + starts[i], bytes.begin() + starts[i + 1]);
+        const auto storedBegin = bytes.begin() + starts[i];
+        const auto storedEnd = bytes.begin() + starts[i + 1];
         IndexEntry entry;
         if (i == 0) {
-            if (page.prefix > stored.size()) raiseDamage(site, "an index page's prefix is longer than its first entry");
-            entry.bytes = std::move(stored);
+            if (page.prefix > size_t(storedEnd - storedBegin))
+                raiseDamage(site, "an index page's prefix is longer than its first entry");
+            entry.bytes.assign(storedBegin, storedEnd);
         } else {
             const auto& first = page.entries.front().bytes;
+            entry.bytes.reserve(page.prefix + size_t(storedEnd - storedBegin));
             entry.bytes.assign(first.begin(), first.begin() + std::min<size_t>(page.prefix, first.size()));
             // A prefix reaching into the first entry's child page: take those bytes from it.
             for (size_t k = first.size(); k < page.prefix; ++k) entry.bytes.push_back(storedByte(page.entries.front(), k));
-            entry.bytes.insert(entry.bytes.end(), stored.begin(), stored.end());
+            entry.bytes.insert(entry.bytes.end(), storedBegin, storedEnd);
         }
         if (entry.bytes.size() < pointerSize + 1) raiseDamage(site, "an index entry is too short");
         if (!page.leaf) {

@@ -106,16 +106,33 @@ bool IndexTree::containsKey(std::span<const uint8_t> key) {
            std::equal(key.begin(), key.end(), found->bytes.begin());
 }
 
-void IndexTree::insert(const IndexEntry& entry) {
+bool IndexTree::insert(const IndexEntry& entry) {
     Path path = descend(entry.bytes);
     Node& leaf = path.back();
     auto& entries = leaf.page.entries;
     const auto at = std::lower_bound(entries.begin(), entries.end(), entry, byBytes);
     if (at != entries.end() && at->bytes == entry.bytes)
         raiseDamage({table_, leaf.number}, "an index already holds the entry of a row being added");
+    // Entries of one key lie together, ordered by row: the same key is a neighbour, on this leaf
+    // or, at its ends, on the next leaf over.
+    const auto key = entry.key();
+    auto sameKey = [&](const IndexEntry& other) {
+        const auto k = other.key();
+        return k.size() == key.size() && std::equal(k.begin(), k.end(), key.begin());
+    };
+    bool keyPresent = (at != entries.begin() && sameKey(*(at - 1))) || (at != entries.end() && sameKey(*at));
+    if (!keyPresent && at == entries.begin() && leaf.page.previous != 0) {
+        const IndexPage before = load(leaf.page.previous);
+        keyPresent = !before.entries.empty() && sameKey(before.entries.back());
+    }
+    if (!keyPresent && at == entries.end() && leaf.page.next != 0) {
+        const IndexPage after = load(leaf.page.next);
+        keyPresent = !after.entries.empty() && sameKey(after.entries.front());
+    }
     leaf.appended = at == entries.end();
     entries.insert(at, IndexEntry{entry.bytes, 0});
     settle(path, path.size() - 1);
+    return keyPresent;
 }
 
 // Writes path[level] after a change, splitting it when it overflows, and carries the change to

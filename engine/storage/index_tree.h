@@ -37,8 +37,9 @@ public:
 
     std::vector<IndexEntry> entries() { return walkIndex(space_.pager(), root_, site()); }
     bool containsKey(std::span<const uint8_t> key);
-    // Adds `entry`; an entry with the same bytes already there is damage.
-    void insert(const IndexEntry& entry);
+    // Adds `entry`; an entry with the same bytes already there is damage. Returns whether the
+    // index held the same key (for another row) before.
+    bool insert(const IndexEntry& entry);
     // Removes the entry with these bytes; its absence is damage.
     void remove(const IndexEntry& entry);
     // Replaces the whole tree by a bulk build of `sorted` (ascending, no two equal).
