@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/maint/create_database.h"
+#include "engine/maint/replace_file.h"
 #include "engine/storage/jet_file.h"
 #include "engine/storage/journal.h"
 #include "engine/value/engine_error.h"
@@ -24,22 +25,6 @@ std::string freeBackupName(Vfs& vfs, const std::string& path) {
     std::string name = path + ".bak";
     for (int n = 2; vfs.exists(name); ++n) name = path + ".bak" + std::to_string(n);
     return name;
-}
-
-// Copies `from` to the new file `to` (created exclusively; `created` tells when it was) and flushes it.
-void copyFile(Vfs& vfs, const std::string& from, const std::string& to, bool& created) {
-    std::unique_ptr<VfsFile> in = vfs.open(from, OpenMode::ReadOnly);
-    std::unique_ptr<VfsFile> out = vfs.open(to, OpenMode::CreateNew);
-    created = true;
-    std::vector<uint8_t> buffer(1 << 16);
-    const uint64_t size = in->size();
-    for (uint64_t at = 0; at < size;) {
-        const size_t n = in->read(at, buffer.data(), buffer.size());
-        if (n == 0) throw EngineError(3040, "'" + from + "' could not be read to its end");
-        out->write(at, buffer.data(), n);
-        at += n;
-    }
-    out->sync();
 }
 
 }  // namespace
@@ -72,7 +57,7 @@ RepairReport repairDatabase(Vfs& vfs, const std::string& path) {
     bool backupMade = false;
     try {
         report.backupPath = freeBackupName(vfs, path);
-        copyFile(vfs, path, report.backupPath, backupMade);
+        copyFileExclusive(vfs, path, report.backupPath, backupMade);
         vfs.rename(repaired, path);
     } catch (...) {
         // The original is still in place: neither the repaired file nor a backup of it is kept.
