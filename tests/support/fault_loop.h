@@ -22,4 +22,8 @@ struct FaultLoop {
 // Returns the number of fault positions tried.
 int runFaultLoop(const FaultLoop& loop, Fault fault, const std::string& path, int limit = 5000);
 
+// The fewest fault positions a loop should have tried for an operation of about `writes` writes:
+// a failed flush has only the flushes to hit (more than one: the journal's, then the file's).
+inline int minimumPositions(Fault fault, int writes) { return fault == Fault::FailSync ? 1 : writes; }
+
 }  // namespace tabrook::testing

@@ -51,10 +51,19 @@ void FaultVfs::checkAlive() const {
     if (crashed_) throw EngineError(3040, "simulated crash: the machine is down");
 }
 
-bool FaultVfs::step() {
+bool FaultVfs::step(bool isSync) {
     checkAlive();
-    ++steps_;
-    if (fault_ == Fault::None || steps_ != armedAt_) return false;
+    ++(isSync ? syncs_ : writes_);
+    int counted = 0;
+    switch (fault_) {
+        case Fault::None: return false;
+        case Fault::Crash: counted = writes_ + syncs_; break;
+        case Fault::FailSync: counted = isSync ? syncs_ : 0; break;
+        case Fault::FailWrite:
+        case Fault::ShortWrite:
+        case Fault::DiskFull: counted = isSync ? 0 : writes_; break;
+    }
+    if (fired_ || counted != armedAt_) return false;
     fired_ = true;
     return true;
 }
@@ -72,7 +81,7 @@ void FaultVfs::crash() {
 }
 
 void FaultVfs::beforeWrite(const std::string& path, VfsFile& file, uint64_t offset, size_t n, bool& cut) {
-    const bool fire = step();
+    const bool fire = step(false);
     if (fire && fault_ == Fault::Crash) {
         crash();
         checkAlive();
@@ -89,7 +98,7 @@ void FaultVfs::beforeWrite(const std::string& path, VfsFile& file, uint64_t offs
 }
 
 void FaultVfs::beforeSync(const std::string& path) {
-    const bool fire = step();
+    const bool fire = step(true);
     if (fire && fault_ == Fault::Crash) {
         crash();
         checkAlive();

@@ -18,12 +18,13 @@ class FaultVfs final : public Vfs {
 public:
     explicit FaultVfs(Vfs& base = posixVfs()) : base_(base) {}
 
-    // Arms `fault` at step `step` (1-based), counting writes and flushes together.
+    // Arms `fault` at step `step` (1-based) of the operations it can hit: writes for a failed,
+    // cut or full-disk write, flushes for a failed flush, both for a crash.
     void arm(Fault fault, int step) {
         fault_ = fault;
         armedAt_ = step;
     }
-    int steps() const { return steps_; }
+    int steps() const { return writes_ + syncs_; }
     bool fired() const { return fired_; }
     bool crashed() const { return crashed_; }
 
@@ -44,13 +45,14 @@ private:
         std::vector<uint8_t> old;  // bytes that were there (shorter at the end of the file)
         uint64_t oldSize;
     };
-    bool step();  // true when the armed fault fires now
+    bool step(bool isSync);  // true when the armed fault fires now
     void crash();
 
     Vfs& base_;
     Fault fault_ = Fault::None;
     int armedAt_ = 0;
-    int steps_ = 0;
+    int writes_ = 0;
+    int syncs_ = 0;
     bool fired_ = false;
     bool crashed_ = false;
     std::map<std::string, std::vector<Undo>> unsynced_;

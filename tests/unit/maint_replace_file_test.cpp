@@ -74,7 +74,7 @@ TEST(ReplaceFile, AFaultAtAnyStepLeavesTheOldOrTheNewFile) {
             EXPECT_FALSE(fs::exists(target + ".replacing"));
             EXPECT_EQ(testing::readFileBytes(finished), fresh);
         };
-        EXPECT_GT(testing::runFaultLoop(loop, fault, dir.file("target")), 4);
+        EXPECT_GT(testing::runFaultLoop(loop, fault, dir.file("target")), testing::minimumPositions(fault, 4));
     }
 }
 
