@@ -32,16 +32,19 @@ void formatLongValuePage(PageBytes& page) {
 }
 
 // A page of the column with room for `length` more bytes, from its free-space map or new.
-uint32_t pageWithRoom(PageSpace& space, const LongValueColumnMaps& maps, size_t length, const DamageSite& site) {
+uint32_t pageWithRoom(PageSpace& space, const LongValueColumnMaps& maps, size_t length, const DamageSite& site,
+                      uint32_t& currentPage) {
+    if (currentPage != 0 && canAddRow(*space.pager().page(currentPage, site), length)) return currentPage;
     if (maps.freeMap != 0) {
         const auto pages = space.pagesInMap(maps.freeMap, site);
-        if (!pages.empty() && canAddRow(*space.pager().page(pages.back(), site), length)) return pages.back();
+        if (!pages.empty() && pages.back() != currentPage && canAddRow(*space.pager().page(pages.back(), site), length))
+            return currentPage = pages.back();
     }
     const uint32_t number = space.allocatePage();
     formatLongValuePage(space.pager().modify(number));
     space.markInMap(maps.usedMap, number, true);
     if (maps.freeMap != 0) space.markInMap(maps.freeMap, number, true);
-    return number;
+    return currentPage = number;
 }
 
 uint32_t addLongValueRow(PageSpace& space, uint32_t page, std::span<const uint8_t> row) {
@@ -62,7 +65,8 @@ size_t longValueFieldSize(size_t length) {
 }
 
 std::vector<uint8_t> writeLongValue(PageSpace& space, const LongValueColumnMaps& maps,
-                                    std::span<const uint8_t> data, const DamageSite& site) {
+                                    std::span<const uint8_t> data, const DamageSite& site,
+                                    uint32_t& currentPage) {
     const auto length = static_cast<uint32_t>(data.size());
     switch (longValueFormFor(data.size())) {
         case LongValueForm::Inline: {
@@ -71,7 +75,7 @@ std::vector<uint8_t> writeLongValue(PageSpace& space, const LongValueColumnMaps&
             return field;
         }
         case LongValueForm::SingleRow: {
-            const uint32_t page = pageWithRoom(space, maps, data.size(), site);
+            const uint32_t page = pageWithRoom(space, maps, data.size(), site, currentPage);
             return header(length, kSingleRowFlag, addLongValueRow(space, page, data));
         }
         case LongValueForm::Chain: break;

@@ -22,8 +22,11 @@ LongValueForm longValueFormFor(size_t length);
 size_t longValueFieldSize(size_t length);
 
 // Writes `data` into the column's long-value pages and returns the field for the row.
+// `currentPage` remembers the column's page that took the last single-row value (0 when not known
+// yet): it is tried first, so that the free-space map is read only when that page is full.
 std::vector<uint8_t> writeLongValue(PageSpace& space, const LongValueColumnMaps& maps,
-                                    std::span<const uint8_t> data, const DamageSite& site);
+                                    std::span<const uint8_t> data, const DamageSite& site,
+                                    uint32_t& currentPage);
 
 // Deletes the long-value rows a field points to (nothing for an inline value).
 void freeLongValue(PageSpace& space, std::span<const uint8_t> field, const DamageSite& site);

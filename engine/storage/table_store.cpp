@@ -66,7 +66,8 @@ std::vector<Value> TableStore::storedFields(std::vector<Value> values, bool writ
         if (data.size() > kLongValueMaxLength)
             throw EngineError(3047, "the value for field \"" + column.name + "\" is larger than 1 GB");
         if (write) {
-            values[i] = Value::binary(writeLongValue(space_, mapsOf(table_, column), data, site()));
+            values[i] = Value::binary(
+                writeLongValue(space_, mapsOf(table_, column), data, site(), longValuePages_[column.number]));
         } else {
             std::vector<uint8_t> placeholder(longValueFieldSize(data.size()), 0);
             values[i] = Value::binary(std::move(placeholder));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -76,6 +77,7 @@ private:
     const CodePage& codePage_;
     bool ruled() { return rules_ && rules_->involves(table_); }
     std::optional<uint32_t> insertPage_;
+    std::map<uint16_t, uint32_t> longValuePages_;  // per long-value column: its current page
     RowRules* rules_ = nullptr;
     IndexMaintainer indexes_;
 };
