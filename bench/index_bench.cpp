@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         }
         if (want("sqlite-insert")) {
             std::filesystem::remove(sqlite);
-            report("sqlite insert with a primary key and a Text index", sqliteInsertIndexed(sqlite, rows));
+            report("sqlite insert with a primary key and a Text index", sqliteInsert(sqlite, rows, true));
         }
         if (want("tabrook-lookup")) {
             uint64_t sum = 0;

@@ -22,44 +22,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-double sqliteInsertIndexed(const std::string& path, int64_t rows) {
-    const auto start = std::chrono::steady_clock::now();
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.c_str(), &db), db, "open");
-    check(sqlite3_exec(db,
-                       "CREATE TABLE Customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT, quantity INTEGER, "
-                       "price INTEGER, ratio REAL, due REAL, active INTEGER, code INTEGER, note TEXT);"
-                       "CREATE INDEX name ON Customers(name)",
-                       nullptr, nullptr, nullptr),
-          db, "create");
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO Customers VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr), db,
-          "prepare");
-    for (int64_t n = 0; n < rows; ++n) {
-        const BenchRow row = benchRow(n);
-        sqlite3_bind_int(insert, 1, row.id);
-        sqlite3_bind_text(insert, 2, row.name.c_str(), static_cast<int>(row.name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, row.city.c_str(), static_cast<int>(row.city.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 4, row.quantity);
-        sqlite3_bind_int64(insert, 5, row.priceScaled);
-        sqlite3_bind_double(insert, 6, row.ratio);
-        sqlite3_bind_double(insert, 7, row.when);
-        sqlite3_bind_int(insert, 8, row.active ? -1 : 0);
-        sqlite3_bind_int(insert, 9, row.code);
-        if (row.note.empty())
-            sqlite3_bind_null(insert, 10);
-        else
-            sqlite3_bind_text(insert, 10, row.note.c_str(), static_cast<int>(row.note.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(insert), db, "insert");
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    return secondsSince(start);
-}
-
 double sqliteLookups(const std::string& path, int64_t rows, int64_t lookups, bool onText, uint64_t& checksum) {
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db, "open");

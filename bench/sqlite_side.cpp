@@ -23,7 +23,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-double sqliteInsert(const std::string& path, int64_t rows) {
+double sqliteInsert(const std::string& path, int64_t rows, bool indexed) {
     const auto start = std::chrono::steady_clock::now();
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db, "open");
@@ -32,6 +32,7 @@ double sqliteInsert(const std::string& path, int64_t rows) {
                        "price INTEGER, ratio REAL, due REAL, active INTEGER, code INTEGER, note TEXT)",
                        nullptr, nullptr, nullptr),
           db, "create");
+    if (indexed) check(sqlite3_exec(db, "CREATE INDEX name ON Customers(name)", nullptr, nullptr, nullptr), db, "index");
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* insert = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO Customers VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr), db,

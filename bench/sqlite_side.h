@@ -9,8 +9,9 @@ namespace tabrook::bench {
 
 struct BenchRow;
 
-// Inserts `rows` rows into a new file at `path`; returns seconds.
-double sqliteInsert(const std::string& path, int64_t rows);
+// Inserts `rows` rows into a new file at `path` (with an index on name, made before the rows,
+// when `indexed`: the id is the primary key either way); returns seconds.
+double sqliteInsert(const std::string& path, int64_t rows, bool indexed = false);
 // Reads every column of every row; returns seconds and adds to `checksum`.
 double sqliteScan(const std::string& path, uint64_t& checksum, int64_t& rowsRead);
 

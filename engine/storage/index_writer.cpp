@@ -154,22 +154,6 @@ uint32_t addMapRow(PageSpace& space, uint32_t tableMapPointer) {
     return RowId{page, slot}.pointer();
 }
 
-template <typename F>
-void changeStructure(JetFile& file, F&& step) {
-    file.change([&] {
-        try {
-            step();
-        } catch (...) {
-            try {
-                file.structureChanged();
-            } catch (...) {  // the first error is the one to report
-            }
-            throw;
-        }
-        file.structureChanged();
-    });
-}
-
 void writeDefinition(JetFile& file, const TableDefinition& def) {
     PageSpace& space = file.space();
     writeTableDefinition(file.pager(), def, file.codePage(), [&] { return space.allocatePage(); },
@@ -281,7 +265,7 @@ void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec)
     const auto at = std::find_if(def.logicalIndexes.begin(), def.logicalIndexes.end(),
                                  [&](const LogicalIndexDefinition& other) { return lowered(other.name) > key; });
 
-    changeStructure(file, [&] {
+    file.changeStructure([&] {
         PageSpace& space = file.space();
         Pager& pager = file.pager();
         real.mapPointer = addMapRow(space, def.ownedMap);
@@ -317,7 +301,7 @@ void dropIndex(JetFile& file, const std::string& table, const std::string& name)
                             return logical.realIndex == removed.realIndex;
                         }) > 1;
 
-    changeStructure(file, [&] {
+    file.changeStructure([&] {
         PageSpace& space = file.space();
         Pager& pager = file.pager();
         def.logicalIndexes.erase(found);

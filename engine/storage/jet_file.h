@@ -81,6 +81,24 @@ public:
         commitTransaction();
     }
 
+    // change() for a structure change: the cached catalog and definitions follow it, also when it
+    // fails inside an open transaction.
+    template <typename F>
+    void changeStructure(F&& step) {
+        change([&] {
+            try {
+                step();
+            } catch (...) {
+                try {
+                    structureChanged();
+                } catch (...) {  // the first error is the one to report
+                }
+                throw;
+            }
+            structureChanged();
+        });
+    }
+
     ~JetFile();
 
 private:

@@ -119,22 +119,6 @@ std::vector<AceRow> permissionsFor(JetFile& file) {
     return rows;
 }
 
-template <typename F>
-void changeStructure(JetFile& file, F&& step) {
-    file.change([&] {
-        try {
-            step();
-        } catch (...) {
-            try {
-                file.structureChanged();
-            } catch (...) {  // the first error is the one to report
-            }
-            throw;
-        }
-        file.structureChanged();
-    });
-}
-
 // Definitions being edited, by tdef page, written together.
 class DefinitionEdits {
 public:
@@ -243,7 +227,7 @@ void createRelationship(JetFile& file, const Relationship& spec) {
     const std::vector<AceRow> permissions = permissionsFor(file);
 
     // The index first: its own refusals (a key too long) come before any other write.
-    changeStructure(file, [&] {
+    file.changeStructure([&] {
         if (enforced) {
             const std::optional<uint32_t> sharedReal = plainIndexOver(foreign, foreignColumns);
             if (!sharedReal) createIndex(file, foreign.name, index);
@@ -346,7 +330,7 @@ void dropRelationship(JetFile& file, const std::string& name) {
             if (ace.objectId == r.catalogId) aceRows.push_back(id);
     }
 
-    changeStructure(file, [&] {
+    file.changeStructure([&] {
         deleteEngineRows(file, rowsPage, kRelationshipsTable, rows);
         deleteEngineRows(file, kCatalogTdefPage, kCatalogTable, catalogRows);
         deleteEngineRows(file, engineTablePage(file, kAcesTable), kAcesTable, aceRows);

@@ -107,24 +107,6 @@ std::vector<uint32_t> definitionPages(Pager& pager, const TableDefinition& def) 
     return pages;
 }
 
-// Runs `step` as one structure change; the cached catalog and definitions follow it, also when it
-// fails inside an open transaction.
-template <typename F>
-void changeStructure(JetFile& file, F&& step) {
-    file.change([&] {
-        try {
-            step();
-        } catch (...) {
-            try {
-                file.structureChanged();
-            } catch (...) {  // the first error is the one to report
-            }
-            throw;
-        }
-        file.structureChanged();
-    });
-}
-
 }  // namespace
 
 void checkTableName(const std::string& name) {
@@ -155,7 +137,7 @@ uint32_t createTable(JetFile& file, const std::string& name, const std::vector<C
     checkRowFits(def, file.codePage());
 
     uint32_t tdefPage = 0;
-    changeStructure(file, [&] {
+    file.changeStructure([&] {
         PageSpace& space = file.space();
         def.tdefPage = tdefPage = space.allocatePage();
         MapRowPlacer maps(space, std::nullopt);
@@ -194,7 +176,7 @@ void dropTable(JetFile& file, const std::string& name) {
         throw EngineError(kInRelationship, "table '" + entry.name +
                                                "' has relationship indexes; delete its relationships first");
 
-    changeStructure(file, [&] {
+    file.changeStructure([&] {
         Pager& pager = file.pager();
         PageSpace& space = file.space();
         const DamageSite site{def.name, def.tdefPage};
@@ -244,7 +226,7 @@ void addColumn(JetFile& file, const std::string& name, const ColumnSpec& spec) {
     appendColumn(def, newColumnDefinition(def, spec, file.header()));
     checkRowFits(def, file.codePage());
 
-    changeStructure(file, [&] {
+    file.changeStructure([&] {
         PageSpace& space = file.space();
         if (def.columns.back().isLongValue()) {
             MapRowPlacer maps(space, RowId::fromPointer(def.ownedMap).page);
