@@ -3,12 +3,7 @@
 # text told apart from Null, a bad value naming its line and column with nothing imported, and the
 # usual refusals with their error numbers.
 set -u
-cli="$1"
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [ "$1" = "$2" ] || fail "$3: expected [$2], got [$1]"; }
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 
 db="$dir/people.mdb"
 "$cli" create "$db" >/dev/null || fail "create"
@@ -39,5 +34,4 @@ for verb in tables schema export create import; do
     "$cli" "$verb" --help | grep -q "^usage: tabrook-cli $verb" || fail "$verb --help"
 done
 
-[ "$failures" -eq 0 ] && echo "cli import/export: all checks passed"
-exit $((failures > 0))
+finish "cli import/export"

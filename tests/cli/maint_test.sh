@@ -3,12 +3,7 @@
 # one is reported (all lines, or the count with --quiet) and exits 1; compact keeps the rows and
 # refuses an existing destination; repair leaves a file that checks clean and keeps a backup.
 set -u
-cli="$1"
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [ "$1" = "$2" ] || fail "$3: expected [$2], got [$1]"; }
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 
 db="$dir/items.mdb"
 "$cli" create "$db" >/dev/null || fail "create"
@@ -40,5 +35,4 @@ grep -q "^table \"Items\": [0-9]* rows kept" "$dir/out" || fail "repair report: 
 cmp -s "$cut.bak" <(head -c $(( $(stat -c %s "$db") - 2048 )) "$db") || fail "the backup is not the original"
 expect_eq "$("$cli" check "$cut")" "no problems" "check after repair"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish "cli check/compact/repair"
