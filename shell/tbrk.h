@@ -67,6 +67,23 @@ public:
     void List1_Click();
     void List2_Click();
 
+    // Commands defined in the window folders above the shell.
+    void NewTable_Op_Click();     // schema/
+    void AddField_Op_Click();     // schema/
+    void Modify_Op_Click();       // schema/
+    void Remove_Op_Click();       // schema/
+    void AddIndex_Op_Click();     // schema/
+    void RemoveIndex_Op_Click();  // schema/
+    void RenTable_Op_Click();     // schema/
+    void DelTable_Op_Click();     // schema/
+    void View_Op_Click();         // records/
+    void sql_Op_Click();          // sqlconsole/
+    void Repair_Op_Click();       // maintenance/
+    void Compress_Op_Click();     // maintenance/
+    void RemoveAll_Op_Click();    // maintenance/
+    void opPrintAll_Click();      // printing/
+    void opPrintOne_Click();      // printing/
+
 protected:
     void Form_Load() override;
     void Form_Paint() override;

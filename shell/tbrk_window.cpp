@@ -18,6 +18,21 @@ void TBRK::connectHandlers() {
     Exit_Op.Click = [this] { Exit_Op_Click(); };
     List1.Click = [this] { List1_Click(); };
     List2.Click = [this] { List2_Click(); };
+    NewTable_Op.Click = [this] { NewTable_Op_Click(); };
+    AddField_Op.Click = [this] { AddField_Op_Click(); };
+    Modify_Op.Click = [this] { Modify_Op_Click(); };
+    Remove_Op.Click = [this] { Remove_Op_Click(); };
+    AddIndex_Op.Click = [this] { AddIndex_Op_Click(); };
+    RemoveIndex_Op.Click = [this] { RemoveIndex_Op_Click(); };
+    RenTable_Op.Click = [this] { RenTable_Op_Click(); };
+    DelTable_Op.Click = [this] { DelTable_Op_Click(); };
+    View_Op.Click = [this] { View_Op_Click(); };
+    sql_Op.Click = [this] { sql_Op_Click(); };
+    Repair_Op.Click = [this] { Repair_Op_Click(); };
+    Compress_Op.Click = [this] { Compress_Op_Click(); };
+    RemoveAll_Op.Click = [this] { RemoveAll_Op_Click(); };
+    opPrintAll.Click = [this] { opPrintAll_Click(); };
+    opPrintOne.Click = [this] { opPrintOne_Click(); };
 }
 
 void TBRK::disableDatabaseItems() {

@@ -1,0 +1,10 @@
+// The main window's menu commands of this folder; not built yet, so each does nothing.
+#include "shell/tbrk.h"
+
+namespace tabrook {
+
+void TBRK::opPrintAll_Click() {}
+
+void TBRK::opPrintOne_Click() {}
+
+}  // namespace tabrook
