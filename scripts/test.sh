@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 MDB_READER_VERSION=3.2.0
 INTEROP_NODE="$TABROOK_BUILD/interop-node"
 
-TABROOK_QT_PACKAGES=(qt6-base-dev qt6-wayland fonts-liberation xvfb xauth xdotool)
+TABROOK_QT_PACKAGES=(qt6-base-dev qt6-wayland fonts-liberation xvfb xauth xdotool poppler-utils)
 ensure_packages "${TABROOK_BASE_PACKAGES[@]}" mdbtools nodejs npm "${TABROOK_QT_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
 
