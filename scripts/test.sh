@@ -9,7 +9,7 @@ MDB_READER_VERSION=3.2.0
 INTEROP_NODE="$TABROOK_BUILD/interop-node"
 
 TABROOK_QT_PACKAGES=(qt6-base-dev qt6-wayland fonts-liberation xvfb xauth xdotool poppler-utils)
-ensure_packages "${TABROOK_BASE_PACKAGES[@]}" mdbtools nodejs npm "${TABROOK_QT_PACKAGES[@]}"
+ensure_packages "${TABROOK_BASE_PACKAGES[@]}" mdbtools sqlite3 nodejs npm "${TABROOK_QT_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
 
 # mdb-reader goes into build/interop-node/node_modules, never into the source tree.

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tabrook::cli {
@@ -34,11 +35,15 @@ int runCompact(const Args& args, std::ostream& out);
 int runRepair(const Args& args, std::ostream& out);
 
 // Splits `args` into options (starting with "--") and positional arguments; unknown options
-// and a wrong number of positional arguments are usage errors.
+// and a wrong number of positional arguments are usage errors. A known option written with a
+// trailing "=" ("--delimiter=") takes a value, given as "--delimiter X" or "--delimiter=X".
 struct ParsedArgs {
     std::vector<std::string> positional;
     std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> values;
     bool has(const std::string& option) const;
+    // The value of a value option (named without its "="), or `fallback` when absent.
+    std::string value(const std::string& option, const std::string& fallback = "") const;
 };
 ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& knownOptions, size_t minPositional,
                      size_t maxPositional);

@@ -9,16 +9,37 @@ bool ParsedArgs::has(const std::string& option) const {
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
+std::string ParsedArgs::value(const std::string& option, const std::string& fallback) const {
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        if (it->first == option) return it->second;
+    return fallback;
+}
+
 ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& knownOptions, size_t minPositional,
                      size_t maxPositional) {
+    auto known = [&](const std::string& name) {
+        return std::find(knownOptions.begin(), knownOptions.end(), name) != knownOptions.end();
+    };
     ParsedArgs parsed;
-    for (const auto& arg : args) {
-        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-            if (std::find(knownOptions.begin(), knownOptions.end(), arg) == knownOptions.end())
-                throw UsageError("unknown option " + arg);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (known(name + "=")) {
+            if (equals != std::string::npos) {
+                parsed.values.emplace_back(name, arg.substr(equals + 1));
+            } else {
+                if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
+                parsed.values.emplace_back(name, args[++i]);
+            }
+        } else if (equals == std::string::npos && known(arg)) {
             parsed.options.push_back(arg);
         } else {
-            parsed.positional.push_back(arg);
+            throw UsageError("unknown option " + arg);
         }
     }
     if (parsed.positional.size() < minPositional) throw UsageError("missing arguments");

@@ -14,15 +14,23 @@ const std::vector<Verb>& verbs() {
          "  --system   list the system tables too\n",
          runTables},
         {"schema", "show the fields, indexes and relationships of tables",
-         "usage: tabrook-cli schema FILE [TABLE]\n"
+         "usage: tabrook-cli schema [--system] [--sql DIALECT] FILE [TABLE]\n"
          "Shows each user table (or TABLE alone) with its fields (type, size, attributes) and its\n"
-         "indexes (field text, unique, primary), then the database's relationships.\n",
+         "indexes (field text, unique, primary), then the database's relationships.\n"
+         "  --system        show the system tables too\n"
+         "  --sql DIALECT   print CREATE TABLE / CREATE INDEX statements instead, with the primary\n"
+         "                  keys and the enforced relationships as foreign keys, every name quoted:\n"
+         "                  DIALECT is sqlite, postgres or jet\n",
          runSchema},
-        {"export", "write a table's rows as CSV",
-         "usage: tabrook-cli export FILE TABLE\n"
+        {"export", "write a table's rows as CSV or JSON lines",
+         "usage: tabrook-cli export [--json] [--delimiter C] [--no-header] [--date-format F] FILE TABLE\n"
          "Writes TABLE as CSV to standard output: a header row of field names, then one line a\n"
          "record. Texts are in double quotes with quotes doubled, Null is an empty cell, dates are\n"
-         "YYYY-MM-DD HH:MM:SS, binary data is hex, numbers use \".\" as the decimal point.\n",
+         "YYYY-MM-DD HH:MM:SS, binary data is hex, numbers use \".\" as the decimal point.\n"
+         "  --json           one JSON object a record instead (Null is null, Yes/No true/false)\n"
+         "  --delimiter C    separate the cells by C (one character, or 'tab') instead of ','\n"
+         "  --no-header      leave out the row of field names\n"
+         "  --date-format F  write dates by F: %Y %m %d %H %M %S and %% (default %Y-%m-%d %H:%M:%S)\n",
          runExport},
         {"create", "make a new, empty database",
          "usage: tabrook-cli create FILE\n"

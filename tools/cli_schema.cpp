@@ -1,9 +1,11 @@
-// tabrook-cli schema: tables with their fields and indexes, and the database's relationships.
+// tabrook-cli schema: tables with their fields and indexes, and the database's relationships;
+// or, with --sql, their definition statements for another dialect (tools/schema_ddl.h).
 #include <map>
 
 #include "engine/dao/dao.h"
 #include "engine/value/text_form.h"
 #include "tools/cli.h"
+#include "tools/schema_ddl.h"
 
 namespace tabrook::cli {
 namespace {
@@ -83,10 +85,16 @@ void printRelationships(std::ostream& out, Database& db, const std::string& only
 }  // namespace
 
 int runSchema(const Args& args, std::ostream& out) {
-    ParsedArgs parsed = parseArgs(args, {"--system"}, 1, 2);
+    ParsedArgs parsed = parseArgs(args, {"--system", "--sql="}, 1, 2);
     Database db = DBEngine::instance().OpenDatabase(parsed.positional[0], true, true);
     TableDefs defs = db.TableDefs();
     const std::string only = parsed.positional.size() > 1 ? parsed.positional[1] : std::string();
+    if (const std::string dialect = parsed.value("--sql"); !dialect.empty()) {
+        if (!only.empty()) defs[only];  // 3265 for an unknown table
+        writeSchemaSql(out, db, sqlDialectNamed(dialect), only);
+        db.Close();
+        return 0;
+    }
     if (!only.empty()) {
         printTable(out, defs[only]);
     } else {

@@ -15,6 +15,11 @@ printf 'name,age,joined,score,note\n"Ann",31,1999-12-31,1.5,""\nBob,,2001-02-03 
 expect_eq "$("$cli" schema "$db" People | cut -f1,2)" "$(printf 'table People\n  field name\tText\n  field age\tLong Integer\n  field joined\tDate/Time\n  field score\tDouble\n  field note\tText')" "guessed types"
 expect_eq "$("$cli" export "$db" People)" "$(printf 'name,age,joined,score,note\n"Ann",31,"1999-12-31 00:00:00",1.5,""\n"Bob",,"2001-02-03 04:05:06",2,"say ""hi"""')" "exported rows"
 
+expect_eq "$("$cli" export --json "$db" People)" "$(printf '{"name": "Ann", "age": 31, "joined": "1999-12-31 00:00:00", "score": 1.5, "note": ""}\n{"name": "Bob", "age": null, "joined": "2001-02-03 04:05:06", "score": 2, "note": "say \\"hi\\""}')" "rows as JSON lines"
+expect_eq "$("$cli" export --delimiter tab --no-header --date-format '%d/%m/%Y' "$db" People | head -1)" "$(printf '"Ann"\t31\t"31/12/1999"\t1.5\t""')" "delimiter, no header and date format"
+"$cli" export --delimiter '"' "$db" People >/dev/null 2>&1 && fail "a quote as the delimiter is accepted"
+"$cli" export --date-format '%Q' "$db" People >/dev/null 2>&1 && fail "an unknown date format code is accepted"
+
 printf 'name,age,joined,score,note\nCid,40,2002-01-01,3,x\nDee,forty,2002-01-01,4,y\n' >"$dir/bad.csv"
 "$cli" import "$db" People "$dir/bad.csv" >/dev/null 2>"$dir/err" && fail "a bad value was imported"
 grep -q '^error 3421: line 3, column "age"' "$dir/err" || fail "bad value message: $(cat "$dir/err")"
