@@ -1,10 +1,15 @@
-// The main window's menu commands of this folder; not built yet, so each does nothing.
+// The main window's "Print Table Structures" commands: "All Tables" and "Current Table".
+#include "printing/structure_report.h"
 #include "shell/tbrk.h"
 
 namespace tabrook {
 
-void TBRK::opPrintAll_Click() {}
+void TBRK::opPrintAll_Click() {
+    PrintAllTables(*this);
+}
 
-void TBRK::opPrintOne_Click() {}
+void TBRK::opPrintOne_Click() {
+    PrintCurrentTable(*this);
+}
 
 }  // namespace tabrook
