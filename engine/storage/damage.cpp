@@ -5,7 +5,7 @@
 
 namespace tabrook {
 
-void raiseDamage(const DamageSite& site, std::string_view what, std::source_location where) {
+void raiseDamage(const DamageSite& site, std::string_view what, CodeSite where) {
     std::string text = "the database is damaged";
     if (!site.table.empty()) text += ": table \"" + std::string(site.table) + "\"";
     if (site.page >= 0) text += (site.table.empty() ? ": page " : ", page ") + std::to_string(site.page);
