@@ -183,6 +183,9 @@ public:
     // Drops a table with its rows: 3265 no such table, 3033 an engine table, 3303 a table in a
     // relationship.
     void Delete(const std::string& name);
+    // Raises what Append would raise for a new table called `name` before it writes anything:
+    // 3125 a bad name, 3421 a character the file cannot hold, 3010 a table or query of that name.
+    void CheckNewName(const std::string& name) const;
 
     explicit TableDefs(std::shared_ptr<DatabaseState> db) : db_(std::move(db)) {}
 
