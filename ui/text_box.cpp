@@ -19,6 +19,10 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
             case QEvent::KeyPress: return box_.filterKey(static_cast<QKeyEvent&>(*event));
+            case QEvent::KeyRelease:
+                if (box_.KeyUp && !static_cast<QKeyEvent&>(*event).isAutoRepeat())
+                    box_.KeyUp(static_cast<QKeyEvent&>(*event).key());
+                return false;
             case QEvent::FocusOut:
                 if (box_.LostFocus) box_.LostFocus();
                 return false;

@@ -1,6 +1,6 @@
 // TextBox: one line or several. MaxLength limits what the user types or pastes, never the text
 // the program puts in. Events: Change (any change of the text), KeyPress (the typed character,
-// which the handler may set to 0 to drop it) and LostFocus.
+// which the handler may set to 0 to drop it), KeyUp (a key released) and LostFocus.
 #pragma once
 
 #include <QLineEdit>
@@ -27,6 +27,8 @@ public:
 
     std::function<void()> Change;
     std::function<void(int& keyAscii)> KeyPress;
+    // The released key's Qt key code.
+    std::function<void(int keyCode)> KeyUp;
     std::function<void()> LostFocus;
 
     QLineEdit* lineEdit() const { return line_; }
