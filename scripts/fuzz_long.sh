@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Long fuzzing runs: each fuzzer for SECONDS (default 3600) with JOBS parallel jobs (default 2),
+# from the kept corpus in fuzz/corpus/<name> (our own files and minimised inputs) and, for the
+# file fuzzer, copies of the sample files as extra seeds. New inputs go to a work corpus in the
+# build folder; at the end it is minimised back into fuzz/corpus/<name>, except for the file
+# fuzzer, whose inputs may stem from the sample files and so stay in the build folder.
+# Each run's executions and findings are added to fuzz/runs.tsv.
+# Usage: scripts/fuzz_long.sh [SECONDS [JOBS [FUZZER...]]]
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+SECONDS_EACH="${1:-3600}"
+JOBS="${2:-2}"
+shift $(( $# > 2 ? 2 : $# )) || true
+FUZZ_BUILD="${TABROOK_FUZZ_BUILD:-$ROOT/build-fuzz}"
+FIXTURES="${TABROOK_FIXTURES_DIR:-$ROOT/../shared/fixtures/jet3}"
+[ -n "${TABROOK_FUZZ_NO_BUILD:-}" ] || TABROOK_FUZZ_BUILD="$FUZZ_BUILD" "$ROOT/scripts/fuzz_build.sh"
+
+FUZZERS=("$@")
+if [ ${#FUZZERS[@]} -eq 0 ]; then
+    for binary in "$FUZZ_BUILD"/fuzz/fuzz_*; do
+        [ -x "$binary" ] && FUZZERS+=("$(basename "$binary" | sed 's/^fuzz_//')")
+    done
+fi
+
+run_one() {
+    local name="$1" binary="$FUZZ_BUILD/fuzz/fuzz_$1"
+    local work="$FUZZ_BUILD/work/$name" kept="$ROOT/fuzz/corpus/$name"
+    local logs="$FUZZ_BUILD/logs/$name-$(date -u +%Y%m%dT%H%M%S)" seeds=()
+    mkdir -p "$work" "$kept" "$logs" "$FUZZ_BUILD/findings/$name"
+    seeds+=("$kept")
+    if [ "$name" = open_file ] && [ -d "$FIXTURES" ]; then
+        mkdir -p "$FUZZ_BUILD/seeds/open_file"
+        cp -f "$FIXTURES"/*.mdb "$FUZZ_BUILD/seeds/open_file/"
+        chmod u+w "$FUZZ_BUILD/seeds/open_file/"*
+        seeds+=("$FUZZ_BUILD/seeds/open_file")
+    fi
+    local dict=()
+    [ -f "$ROOT/fuzz/$name.dict" ] && dict=(-dict="$ROOT/fuzz/$name.dict")
+    (cd "$logs" && "$binary" -jobs="$JOBS" -workers="$JOBS" -max_total_time="$SECONDS_EACH" \
+        -timeout=20 -rss_limit_mb=2560 -max_len=524288 -print_final_stats=1 \
+        -artifact_prefix="$FUZZ_BUILD/findings/$name/" "${dict[@]}" "$work" "${seeds[@]}" \
+        >/dev/null 2>&1 || true)
+    local runs findings
+    runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | awk '/^stat::number_of_executed_units:/ { sum += $2 } END { print sum + 0 }')
+    findings=$(find "$FUZZ_BUILD/findings/$name" -type f -newer "$logs" | wc -l)
+    if [ "$name" != open_file ]; then
+        local merged="$FUZZ_BUILD/merged/$name"
+        rm -rf "$merged" && mkdir -p "$merged"
+        "$binary" -merge=1 -timeout=20 -rss_limit_mb=2560 "$merged" "$kept" "$work" >/dev/null 2>&1 &&
+            rm -f "$kept"/* && cp "$merged"/* "$kept"/
+    fi
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%Y-%m-%dT%H:%MZ)" "$name" "$JOBS" "$SECONDS_EACH" \
+        "$runs" "$findings" >>"$ROOT/fuzz/runs.tsv"
+    echo "$name: $runs executions in $JOBS jobs x $SECONDS_EACH s, $findings new findings (see $FUZZ_BUILD/findings/$name)"
+}
+
+[ -f "$ROOT/fuzz/runs.tsv" ] || printf 'date\tfuzzer\tjobs\tseconds\texecutions\tfindings\n' >"$ROOT/fuzz/runs.tsv"
+for name in "${FUZZERS[@]}"; do run_one "$name" & done
+wait
