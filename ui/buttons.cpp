@@ -61,11 +61,21 @@ DropDownList::DropDownList(Form& form, const std::string& name)
     combo_->setObjectName(QString::fromStdString(name));
     combo_->setEditable(false);
     QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int index) {
+        clickedByChange_ = true;
         if (Click && index >= 0) Click();
+    });
+    // A user's pick: after the index change it caused, or alone when the item was current already.
+    QObject::connect(combo_, &QComboBox::activated, [this](int index) {
+        const bool clicked = clickedByChange_;
+        clickedByChange_ = false;
+        if (!clicked && Click && index >= 0) Click();
     });
 }
 
-void DropDownList::AddItem(const std::string& text) { combo_->addItem(QString::fromStdString(text)); }
+void DropDownList::AddItem(const std::string& text) {
+    combo_->addItem(QString::fromStdString(text));
+    clickedByChange_ = false;
+}
 
 std::string DropDownList::List(int index) const {
     if (index < 0 || index >= ListCount()) return {};
@@ -77,6 +87,7 @@ void DropDownList::setListIndex(int index) {
         throw ToolkitError(uierr::InvalidPropertyValue, "list index " + std::to_string(index) +
                                                             " is outside the list of " + Name());
     combo_->setCurrentIndex(index);
+    clickedByChange_ = false;
 }
 
 }  // namespace tabrook::ui

@@ -75,10 +75,12 @@ public:
     std::string Text() const override { return combo_->currentText().toStdString(); }
     QComboBox* combo() const { return combo_; }
 
+    // Runs when the current item changes, and when the user picks the item already current.
     std::function<void()> Click;
 
 private:
     QComboBox* combo_;
+    bool clickedByChange_ = false;  // the current pick already ran Click through the index change
 };
 
 }  // namespace tabrook::ui
