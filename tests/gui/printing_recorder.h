@@ -1,7 +1,7 @@
 // PrinterRecorder: the tests' printer device. It records every text, rule, font change, page,
-// orientation and document end, on a page of chosen size in pixels. Its font metrics are simple
-// and exact: a character is 4 pixels per point wide, a line 8 pixels per point high, so "A" in a
-// 10-point font is 40 by 80 pixels.
+// orientation and document end, on a page of chosen size in pixels (turned in landscape). Its font
+// metrics are simple and exact: a character is 4 pixels per point wide, a line 8 pixels per point
+// high, so "A" in a 10-point font is 40 by 80 pixels.
 #pragma once
 
 #include <string>
@@ -31,8 +31,13 @@ class PrinterRecorder : public ui::PrinterDevice {
     static double charWidth(double points) { return points * 4; }
     static double lineHeight(double points) { return points * 8; }
 
-    double pageWidth() override { return width_; }
-    double pageHeight() override { return height_; }
+    // Landscape turns the page: its width and height change places.
+    double pageWidth() override {
+        return orientation_ == ui::orientation::Landscape ? height_ : width_;
+    }
+    double pageHeight() override {
+        return orientation_ == ui::orientation::Landscape ? width_ : height_;
+    }
     double dotsPerInch() override { return 600; }
     void setFont(const ui::PrinterFont& font) override {
         if (font == font_) return;
