@@ -47,12 +47,15 @@ class PrintingRecordsTest : public ::testing::Test {
             def.Fields().Append(def.CreateField(f.name, f.type, f.size));
         db->TableDefs().Append(def);
         rs = db->OpenRecordset("T", 2);
+        Workspace ws = DBEngine::instance().Workspaces(0);
+        ws.BeginTrans();  // one flush for all the rows
         for (const auto& row : rows) {
             rs->AddNew();
             for (size_t i = 0; i < row.size(); ++i)
                 rs->Fields()[static_cast<int>(i)].SetValue(row[i]);
             rs->Update();
         }
+        ws.CommitTrans();
         return *rs;
     }
     Recordset& numbered(int count) {
