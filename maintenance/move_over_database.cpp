@@ -1,0 +1,25 @@
+// MoveOverDatabase: a rename first; a refused rename (another file system) falls back to the copy.
+#include "maintenance/move_over_database.h"
+
+#include "engine/maint/replace_file.h"
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+
+void MoveOverDatabase(Vfs& vfs, const std::string& compacted, const std::string& database) {
+    try {
+        vfs.rename(compacted, database);
+        return;
+    } catch (const EngineError&) {
+        // Most often another file system; where the rename is refused for good, so is the copy.
+    }
+    replaceFile(vfs, compacted, database);
+    try {
+        vfs.remove(compacted);
+    } catch (const EngineError&) {
+        // The database is replaced; a copy left behind only stops the next compaction, which says
+        // so.
+    }
+}
+
+}  // namespace tabrook
