@@ -5,6 +5,7 @@
 #include "engine/value/date_time.h"
 #include "engine/value/text_form.h"
 #include "tools/cli.h"
+#include "tools/progress_bar.h"
 
 namespace tabrook::cli {
 namespace {
@@ -154,7 +155,8 @@ int runExport(const Args& args, std::ostream& out) {
         }
         out << '\n';
     }
-    for (; !rs.Eof(); rs.MoveNext()) {
+    ProgressBar progress("exporting " + parsed.positional[1], db.TableDefs()[parsed.positional[1]].RecordCount());
+    for (; !rs.Eof(); rs.MoveNext(), progress.advance()) {
         if (format.json) out << '{';
         for (int i = 0; i < count; ++i) {
             if (format.json) {

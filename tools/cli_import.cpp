@@ -7,6 +7,7 @@
 #include "tools/cli.h"
 #include "tools/column_types.h"
 #include "tools/csv_reader.h"
+#include "tools/progress_bar.h"
 
 namespace tabrook::cli {
 namespace {
@@ -116,7 +117,8 @@ int runImport(const Args& args, std::ostream& out) {
     ws.BeginTrans();
     size_t row = 0;
     try {
-        for (; row < records.size(); ++row) {
+        ProgressBar progress("importing " + tableName, static_cast<int64_t>(records.size()));
+        for (; row < records.size(); ++row, progress.advance()) {
             rs.AddNew();
             for (size_t c = 0; c < header.size(); ++c) {
                 const CsvCell& cell = records[row][c];

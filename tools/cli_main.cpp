@@ -72,6 +72,7 @@ namespace {
 
 void printUsage(std::ostream& out) {
     out << "usage: tabrook-cli VERB [OPTIONS] ARGS...\n"
+           "       tabrook-cli --version\n"
            "Reads and writes Jet 3 database files (.mdb).\n\nVerbs:\n";
     for (const Verb& verb : verbs()) out << "  " << verb.name << std::string(10 - std::string(verb.name).size(), ' ') << verb.summary << "\n";
     out << "\nRun 'tabrook-cli VERB --help' for a verb's options.\n"
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printUsage(std::cout);
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "tabrook-cli " << TABROOK_VERSION << "\n";
+        return 0;
     }
     for (const Verb& verb : verbs()) {
         if (args[0] != verb.name) continue;
