@@ -243,8 +243,19 @@ class Database {
 public:
     std::string Name() const;
     tabrook::TableDefs TableDefs() const;
-    // `source` is a table name for now; `type` dbOpenTable, dbOpenDynaset or dbOpenSnapshot.
+    // `source` is a table name or an SQL SELECT; `type` dbOpenTable (a table name only),
+    // dbOpenDynaset or dbOpenSnapshot. A dynaset over one table's columns is editable; a snapshot,
+    // or a query over several tables or grouping rows, refuses changes (3027). Any statement other
+    // than a SELECT is refused with 3219 before it runs.
     Recordset OpenRecordset(const std::string& source, int type = dbOpenDynaset);
+    // Runs an action or definition statement (INSERT, UPDATE, DELETE, SELECT ... INTO, CREATE,
+    // ALTER, DROP) as one atomic change; a SELECT is refused with 3065. `options` is accepted for
+    // the object model's signature and not used.
+    void Execute(const std::string& sql, int options = 0);
+    // The rows the last Execute inserted, changed or deleted (0 for a definition statement).
+    int64_t RecordsAffected() const;
+    // The plan the SQL engine chooses for a SELECT, one line a step ("scan [T]", "index ...").
+    std::string ExplainQuery(const std::string& sql);
     // A new table definition for TableDefs().Append; nothing is stored until then.
     TableDef CreateTableDef(const std::string& name = "");
     // The database's relationships (engine/dao/relation.h).
