@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
+#include "engine/sql/result_set.h"
 #include "engine/storage/index_writer.h"
 #include "engine/storage/jet_file.h"
 #include "engine/storage/row_decoder.h"
@@ -15,6 +16,7 @@ namespace tabrook {
 
 struct DatabaseState : std::enable_shared_from_this<DatabaseState> {
     std::unique_ptr<JetFile> file;
+    int64_t recordsAffected = 0;  // by the last Execute
 
     // The open file, or 3420 once the database is closed.
     JetFile& jet();
@@ -94,6 +96,10 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
     int64_t loadedPosition = -2;
 
     int type = dbOpenDynaset;
+    bool readOnly = false;        // a snapshot: 3027 on every change
+    // A query's rows held by the recordset (a snapshot, or a query over more than one table):
+    // `rows` then counts them (their ids are positions) and `fields` index the result's columns.
+    std::shared_ptr<const sql::ResultSet> result;
     std::string indexName;        // the current index of a table-type recordset; rows in its order
     std::vector<std::vector<uint8_t>> keys;  // with an index: the key of each row (rows without one: empty)
     bool noMatch = false;
@@ -106,6 +112,8 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
     const RowDecoder& currentRow();
     // 3420 once closed; after a rollback, drops the rows the rollback removed.
     void checkOpen();
+    // 3027 on a snapshot or a query's rows that are not one table's.
+    void checkUpdatable();
     bool hasCurrent() const { return !currentDeleted && position >= 0 && position < int64_t(rows.size()); }
     // The value a field shows now: the copy buffer while editing, else the current record's.
     Value fieldValue(size_t column);
@@ -122,6 +130,12 @@ struct WorkspaceState {
     bool inTransaction = false;
     static WorkspaceState& instance();
 };
+
+// A recordset over the rows of an SQL SELECT (engine/dao/sql_recordset.cpp): 3219 for any other
+// statement; an editable dynaset when the query reads one table's columns, else its rows held.
+Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::string& sql, int type);
+// FieldSize() of a held query row's value: the bytes of its data.
+int64_t resultValueSize(RecordsetState& rs, size_t column);
 
 // "+A;-B" as a list of fields; 3001 for an empty name between the separators.
 std::vector<IndexField> parseIndexFields(const std::string& text);

@@ -22,6 +22,7 @@ constexpr int kFieldTooSmall = 3163;
 constexpr int kNoCurrentIndex = 3019;
 constexpr int kNotTableType = 3251;
 constexpr int kNotAnIndex = 3800;
+constexpr int kReadOnly = 3027;
 
 // The real index behind the logical index `name`, or none.
 std::optional<size_t> realIndexNamed(const TableDefinition& def, const std::string& name, const CodePage& codePage) {
@@ -45,6 +46,7 @@ struct RowIdHash {
 
 void RecordsetState::checkOpen() {
     if (!open) throw EngineError(kObjectInvalid, "the recordset is closed");
+    if (result) return;  // its rows are its own
     JetFile& jet = database->jet();
     if (generation == jet.generation()) return;
     // A rollback happened: keep only the rows that still exist, in their order.
@@ -130,6 +132,10 @@ const RowDecoder& RecordsetState::currentRow() {
 
 Value RecordsetState::fieldValue(size_t column) {
     checkOpen();
+    if (result) {
+        if (!hasCurrent()) noCurrentRecord();
+        return result->rows.at(position).at(column);
+    }
     if (editMode != Recordset::dbEditNone) return buffer.at(column);
     return currentRow().value(column);
 }
@@ -141,6 +147,7 @@ Recordset Database::OpenRecordset(const std::string& source, int type) {
     std::shared_ptr<TableDefState> table;
     for (const auto& candidate : s_->tableList())
         if (sameName(candidate->entry.name, source, codePage)) table = candidate;
+    if (!table && type != dbOpenTable) return openSqlRecordset(s_, source, type);
     if (!table) throw EngineError(kInputTableNotFound, "cannot find the table \"" + source + "\"");
 
     auto rs = std::make_shared<RecordsetState>();
@@ -149,6 +156,7 @@ Recordset Database::OpenRecordset(const std::string& source, int type) {
     JetFile& jet = s_->jet();
     rs->rows = listTableRows(jet.pager(), table->definition());
     rs->type = type;
+    rs->readOnly = type == dbOpenSnapshot;
     rs->generation = jet.generation();
     auto fields = std::make_shared<FieldList>();
     for (const auto& field : *table->fields()) {
@@ -213,7 +221,9 @@ void Recordset::MovePrevious() {
 
 int64_t Recordset::RecordCount() const { return static_cast<int64_t>(state().rows.size()); }
 
-tabrook::Fields Recordset::Fields() const { return tabrook::Fields(state().fields, s_->table->entry.name); }
+tabrook::Fields Recordset::Fields() const {
+    return tabrook::Fields(state().fields, s_->table ? s_->table->entry.name : std::string());
+}
 
 Bookmark Recordset::GetBookmark() const {
     auto& s = state();
@@ -245,8 +255,16 @@ void Recordset::Close() {
     s_->buffer.clear();
 }
 
+void RecordsetState::checkUpdatable() {
+    if (readOnly || result)
+        throw EngineError(kReadOnly, type == dbOpenSnapshot ? "a snapshot cannot be changed"
+                                                            : "this recordset's query cannot be changed (it reads "
+                                                              "more than one table, or groups or merges rows)");
+}
+
 void Recordset::AddNew() {
     auto& s = state();
+    s.checkUpdatable();
     const auto& columns = s.table->definition().columns;
     s.buffer.assign(columns.size(), Value());
     for (size_t i = 0; i < columns.size(); ++i)
@@ -256,6 +274,7 @@ void Recordset::AddNew() {
 
 void Recordset::Edit() {
     auto& s = state();
+    s.checkUpdatable();
     const RowDecoder& row = s.currentRow();
     std::vector<Value> values;
     for (size_t i = 0; i < s.table->definition().columns.size(); ++i) values.push_back(row.value(i));
@@ -298,6 +317,7 @@ void Recordset::Update() {
 
 void Recordset::Delete() {
     auto& s = state();
+    s.checkUpdatable();
     if (s.editMode != dbEditNone) s.editMode = dbEditNone;
     if (s.currentDeleted) throw EngineError(kRecordDeleted, "the current record was deleted already");
     if (!s.hasCurrent()) noCurrentRecord();
@@ -327,7 +347,7 @@ std::string Recordset::GetIndex() const { return state().indexName; }
 
 void Recordset::SetIndex(const std::string& name) {
     auto& s = state();
-    if (s.type != dbOpenTable)
+    if (s.type != dbOpenTable || !s.table)
         throw EngineError(kNotTableType, "only a table-type recordset has a current index");
     if (name.empty()) {
         s.indexName.clear();
@@ -414,6 +434,7 @@ void Field::SetValue(const Value& value) {
 int64_t Field::FieldSize() const {
     auto rs = state().recordset.lock();
     if (!rs) throw EngineError(3219, "field \"" + state().name + "\" has no value outside a recordset");
+    if (rs->result) return resultValueSize(*rs, state().columnIndex);
     return static_cast<int64_t>(rs->currentRow().dataLength(state().columnIndex));
 }
 

@@ -1,0 +1,82 @@
+// Recordsets over SQL: a dynaset over one table's columns is the table's recordset with the
+// query's rows in the query's order (editable; a record added stays at the end until reopened);
+// any other result, and every snapshot, holds its rows and refuses changes (3027).
+#include "engine/dao/dao_state.h"
+#include "engine/sql/sql_engine.h"
+#include "engine/sql/syntax_errors.h"
+
+namespace tabrook {
+
+Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::string& sql,
+                           int type) {
+    JetFile& jet = db->jet();
+    sql::Statement statement;
+    try {
+        statement = sql::parse(sql);
+    } catch (const EngineError& e) {
+        // A text that is no statement at all was meant as a table's name.
+        if (e.number == sql::kNotAStatement)
+            throw EngineError(sql::kTableNotFound,
+                              "cannot find the input table or query \"" + sql + "\"");
+        throw;
+    }
+    if (!statement.isSelect())
+        throw EngineError(
+            sql::kInvalidOperation,
+            "only a SELECT query can be opened as a recordset; run other statements with Execute");
+    sql::SelectRun run = sql::runSelect(jet, statement);
+    auto rs = std::make_shared<RecordsetState>();
+    rs->database = db;
+    rs->type = type;
+    rs->generation = jet.generation();
+    auto fields = std::make_shared<FieldList>();
+    if (type == dbOpenDynaset && run.tdefPage) {
+        for (const auto& candidate : db->tableList())
+            if (candidate->entry.tdefPage() == *run.tdefPage) rs->table = candidate;
+    }
+    if (rs->table) {
+        const auto& tableFields = *rs->table->fields();
+        for (const sql::ResultColumn& column : run.result.columns) {
+            auto bound = std::make_shared<FieldState>(*tableFields.at(column.baseColumn));
+            bound->name = column.name;
+            bound->recordset = rs;
+            fields->push_back(std::move(bound));
+        }
+        rs->rows = std::move(run.rowIds);
+    } else {
+        for (size_t i = 0; i < run.result.columns.size(); ++i) {
+            const sql::ResultColumn& column = run.result.columns[i];
+            auto field = std::make_shared<FieldState>();
+            field->name = column.name;
+            field->type = column.type;
+            field->size = column.size;
+            field->attributes = column.attributes;
+            field->columnIndex = i;
+            field->recordset = rs;
+            fields->push_back(std::move(field));
+        }
+        rs->rows.reserve(run.result.rows.size());
+        for (size_t i = 0; i < run.result.rows.size(); ++i)
+            rs->rows.push_back(RowId::fromPointer(uint32_t(i)));
+        rs->result = std::make_shared<const sql::ResultSet>(std::move(run.result));
+        rs->readOnly = true;
+    }
+    rs->fields = std::move(fields);
+    return Recordset(rs);
+}
+
+int64_t resultValueSize(RecordsetState& rs, size_t column) {
+    const Value v = rs.fieldValue(column);
+    switch (v.kind()) {
+        case Value::Kind::Null:
+            return 0;
+        case Value::Kind::Text:
+            return int64_t(rs.database->jet().codePage().encodedLength(v.asText()));
+        case Value::Kind::Binary:
+            return int64_t(v.asBinary().size());
+        default:
+            return sql::sizeOfType(rs.fields->at(column)->type, 0);
+    }
+}
+
+}  // namespace tabrook

@@ -1,0 +1,141 @@
+// Evaluating a bound expression on one row: operators and functions from the expressions library,
+// Between / In / Is Null / Exists / Any / All / scalar sub-queries built on them.
+#include <algorithm>
+
+#include "engine/sql/executor.h"
+#include "engine/sql/expr/operators.h"
+#include "engine/sql/syntax_errors.h"
+#include "engine/value/engine_error.h"
+
+namespace tabrook::sql {
+namespace {
+
+std::shared_ptr<ResultSet> subqueryRows(const Expr& e, const Env& env, QueryContext& ctx,
+                                        size_t maxRows) {
+    if (!e.correlated) {
+        auto found = ctx.cache.find(&e);
+        if (found != ctx.cache.end()) return found->second;
+    }
+    RunOptions options;
+    options.outer = &env;
+    options.maxRows = maxRows;
+    auto rows = std::make_shared<ResultSet>(runQuery(*e.plan, ctx, options));
+    if (!e.correlated && maxRows == SIZE_MAX) ctx.cache[&e] = rows;
+    return rows;
+}
+
+// Any / In: true when some comparison is true, Null when none is but one is Null, else false.
+Value anyOf(const Value& left, BinaryOp op, const std::vector<Value>& candidates) {
+    bool sawNull = false;
+    for (const Value& c : candidates) {
+        const Value r = applyBinary(op, left, c);
+        if (r.isNull())
+            sawNull = true;
+        else if (isTrue(r))
+            return Value::boolean(true);
+    }
+    return sawNull ? Value() : Value::boolean(false);
+}
+
+Value allOf(const Value& left, BinaryOp op, const std::vector<Value>& candidates) {
+    bool sawNull = false;
+    for (const Value& c : candidates) {
+        const Value r = applyBinary(op, left, c);
+        if (r.isNull())
+            sawNull = true;
+        else if (!isTrue(r))
+            return Value::boolean(false);
+    }
+    return sawNull ? Value() : Value::boolean(true);
+}
+
+Value negate(const Value& v) {
+    return applyUnary(UnaryOp::Not, v);
+}
+
+}  // namespace
+
+Value evaluate(const Expr& e, const Env& env, QueryContext& ctx) {
+    switch (e.kind) {
+        case ExprKind::Literal:
+            return e.value;
+        case ExprKind::Column: {
+            const Env* at = &env;
+            for (int d = 0; d < e.depth && at; ++d) at = at->outer;
+            if (!at)
+                throw EngineError(kInvalidOperation,
+                                  "the field \"" + e.name + "\" has no row here");
+            return at->row.at(e.slot);
+        }
+        case ExprKind::Unary:
+            return applyUnary(static_cast<UnaryOp>(e.op), evaluate(*e.args[0], env, ctx));
+        case ExprKind::Binary:
+            return applyBinary(static_cast<BinaryOp>(e.op), evaluate(*e.args[0], env, ctx),
+                               evaluate(*e.args[1], env, ctx));
+        case ExprKind::Between: {
+            const Value v = evaluate(*e.args[0], env, ctx);
+            const Value low =
+                applyBinary(BinaryOp::GreaterEqual, v, evaluate(*e.args[1], env, ctx));
+            const Value high = applyBinary(BinaryOp::LessEqual, v, evaluate(*e.args[2], env, ctx));
+            const Value both = applyBinary(BinaryOp::And, low, high);
+            return e.negated ? negate(both) : both;
+        }
+        case ExprKind::InList: {
+            const Value v = evaluate(*e.args[0], env, ctx);
+            std::vector<Value> list;
+            for (size_t i = 1; i < e.args.size(); ++i)
+                list.push_back(evaluate(*e.args[i], env, ctx));
+            const Value r = anyOf(v, BinaryOp::Equal, list);
+            return e.negated ? negate(r) : r;
+        }
+        case ExprKind::InSelect: {
+            const Value v = evaluate(*e.args[0], env, ctx);
+            const auto rows = subqueryRows(e, env, ctx, SIZE_MAX);
+            std::vector<Value> list;
+            list.reserve(rows->rows.size());
+            for (const Row& r : rows->rows) list.push_back(r[0]);
+            const Value r = anyOf(v, BinaryOp::Equal, list);
+            return e.negated ? negate(r) : r;
+        }
+        case ExprKind::Quantified: {
+            const Value v = evaluate(*e.args[0], env, ctx);
+            const auto rows = subqueryRows(e, env, ctx, SIZE_MAX);
+            std::vector<Value> list;
+            for (const Row& r : rows->rows) list.push_back(r[0]);
+            return e.all ? allOf(v, static_cast<BinaryOp>(e.op), list)
+                         : anyOf(v, static_cast<BinaryOp>(e.op), list);
+        }
+        case ExprKind::Exists:
+            return Value::boolean(!subqueryRows(e, env, ctx, 1)->rows.empty());
+        case ExprKind::Subquery: {
+            const auto rows = subqueryRows(e, env, ctx, 2);
+            if (rows->rows.size() > 1)
+                throw EngineError(
+                    kSubqueryRows,
+                    "at most one record can be returned by the sub-query at position " +
+                        std::to_string(e.pos + 1));
+            return rows->rows.empty() ? Value() : rows->rows[0][0];
+        }
+        case ExprKind::IsNull: {
+            const bool isNull = evaluate(*e.args[0], env, ctx).isNull();
+            return Value::boolean(e.negated ? !isNull : isNull);
+        }
+        case ExprKind::CountStar:
+        case ExprKind::Call: {
+            if (e.aggregate >= 0) {
+                if (!env.aggregates)
+                    throw EngineError(kAggregateInWhere,
+                                      "aggregate " + e.text + " outside a group");
+                return env.aggregates->at(e.slot);
+            }
+            const auto* fn = static_cast<const FunctionInfo*>(e.function);
+            std::vector<Value> args;
+            args.reserve(e.args.size());
+            for (const auto& a : e.args) args.push_back(evaluate(*a, env, ctx));
+            return fn->call(args, ctx.eval);
+        }
+    }
+    return Value();
+}
+
+}  // namespace tabrook::sql

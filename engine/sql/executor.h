@@ -1,0 +1,47 @@
+// The executor: runs a bound QueryPlan over the open file. Rows stream from the FROM items
+// through the filters; grouping, DISTINCT and ORDER BY gather what they need in memory.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/sql/expr/functions.h"
+#include "engine/sql/plan.h"
+#include "engine/sql/result_set.h"
+#include "engine/storage/jet_file.h"
+
+namespace tabrook::sql {
+
+struct QueryContext {
+    JetFile& jet;
+    EvalContext eval{};
+    std::map<const Expr*, std::shared_ptr<ResultSet>> cache;  // uncorrelated sub-queries, run once
+};
+
+// The row being evaluated: every source's slots, the aggregates of its group, the enclosing
+// query's row for correlated sub-queries, and each table source's current row id.
+struct Env {
+    Row row;
+    const Env* outer = nullptr;
+    const std::vector<Value>* aggregates = nullptr;
+    std::vector<RowId> rowIds;
+};
+
+Value evaluate(const Expr& e, const Env& env, QueryContext& ctx);
+
+struct RunOptions {
+    const Env* outer = nullptr;
+    size_t maxRows = SIZE_MAX;  // stop after this many result rows (EXISTS: 1)
+    std::vector<RowId>* rowIds =
+        nullptr;  // receives the row id of source rowIdSource for each result row
+    int rowIdSource = 0;
+};
+
+ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options = {});
+
+// Streams the rows of the FROM items that pass the filters; `sink` returns false to stop.
+void forEachRow(const QueryPlan& plan, QueryContext& ctx, Env& env,
+                const std::function<bool(Env&)>& sink);
+
+}  // namespace tabrook::sql

@@ -1,0 +1,224 @@
+// The FROM side of the executor: each table read by its access path (a scan, or an index walked
+// for an equality, a range, a Like prefix or the ORDER BY), derived tables, nested-loop inner and
+// left joins, and the filters placed on each item.
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/sql/executor.h"
+#include "engine/sql/expr/operators.h"
+#include "engine/storage/index_lookup.h"
+#include "engine/storage/index_tree.h"
+#include "engine/storage/row_decoder.h"
+#include "engine/storage/table_scan.h"
+#include "engine/storage/text_sort.h"
+#include "engine/value/engine_error.h"
+#include "engine/value/value_from_text.h"
+
+namespace tabrook::sql {
+namespace {
+
+struct StopRun {};
+
+bool passes(const std::vector<ExprPtr>& filters, const Env& env, QueryContext& ctx) {
+    for (const ExprPtr& f : filters)
+        if (!isTrue(evaluate(*f, env, ctx))) return false;
+    return true;
+}
+
+// `v` in the key column's type, or nothing when it does not convert exactly.
+std::optional<Value> keyValue(const Value& v, const ColumnDefinition& column) {
+    if (v.isNull()) return Value();
+    try {
+        Value converted = convertValue(v, column.type, column.name);
+        if (compareForSort(converted, v) != 0) return std::nullopt;
+        if (column.type == DataType::Text && v.kind() != Value::Kind::Text) return std::nullopt;
+        return converted;
+    } catch (const EngineError&) {
+        return std::nullopt;
+    }
+}
+
+struct PairHash {
+    size_t operator()(RowId id) const { return std::hash<uint32_t>()(id.pointer()); }
+};
+
+// The rows an access path gives, in its order; nothing when it cannot serve (then: scan).
+std::optional<std::vector<RowId>> indexRows(const AccessPath& a, const TableDefinition& def,
+                                            const Env& env, QueryContext& ctx) {
+    if (a.kind == AccessPath::Kind::Scan) return std::nullopt;
+    Pager& pager = ctx.jet.pager();
+    const RealIndexDefinition& real = def.realIndexes.at(a.realIndex);
+    const CodePage& codePage = ctx.jet.codePage();
+    auto column = [&](size_t i) -> const ColumnDefinition& {
+        return *def.columnByNumber(real.columns[i].columnNumber);
+    };
+    switch (a.kind) {
+        case AccessPath::Kind::Scan:
+            return std::nullopt;
+        case AccessPath::Kind::IndexEqual: {
+            std::vector<Value> values;
+            for (size_t i = 0; i < a.equalKeys.size(); ++i) {
+                auto v = keyValue(evaluate(*a.equalKeys[i], env, ctx), column(i));
+                if (!v) return std::nullopt;
+                if (v->isNull()) return std::vector<RowId>{};  // = Null is never true
+                values.push_back(*v);
+            }
+            return lookupRows(pager, def, a.realIndex,
+                              encodeKeyPrefix(def, real, values, codePage));
+        }
+        case AccessPath::Kind::IndexRange: {
+            std::optional<KeyBound> low, high;
+            if (!a.likePrefix.empty()) {
+                std::string encoded;
+                try {
+                    encoded = codePage.encode(a.likePrefix);
+                } catch (const EngineError&) {
+                    return std::nullopt;
+                }
+                IndexKey prefix{0x7F};
+                for (char ch : encoded) {
+                    const TextSortWeight& w = kGeneralTextSort[static_cast<uint8_t>(ch)];
+                    prefix.push_back(w.primary[0]);
+                    if (w.primary[1]) prefix.push_back(w.primary[1]);
+                }
+                low = KeyBound{prefix, true};
+                high = KeyBound{prefix, true};
+            }
+            auto bound = [&](const ExprPtr& e, bool inclusive,
+                             std::optional<KeyBound>& out) -> bool {
+                if (!e) return true;
+                auto v = keyValue(evaluate(*e, env, ctx), column(0));
+                if (!v) return false;
+                if (v->isNull()) return false;
+                out = KeyBound{encodeKeyPrefix(def, real, {*v}, codePage), inclusive};
+                return true;
+            };
+            if (!bound(a.low, a.lowInclusive, low) || !bound(a.high, a.highInclusive, high))
+                return std::nullopt;
+            return rangeRows(pager, def, a.realIndex, low, high);
+        }
+        case AccessPath::Kind::IndexOrder: {
+            const auto entries = walkIndex(pager, real.rootPage, {def.name, -1});
+            std::vector<RowId> rows;
+            if (real.flags &
+                indexflag::IgnoreNulls) {  // rows without an entry sort first, as Nulls do
+                std::unordered_set<RowId, PairHash> indexed;
+                for (const IndexEntry& entry : entries) indexed.insert(entry.row());
+                for (RowId id : listTableRows(pager, def))
+                    if (!indexed.count(id)) rows.push_back(id);
+            }
+            for (const IndexEntry& entry : entries) rows.push_back(entry.row());
+            if (a.descending) std::reverse(rows.begin(), rows.end());
+            return rows;
+        }
+    }
+    return std::nullopt;
+}
+
+class Runner {
+  public:
+    Runner(const QueryPlan& plan, QueryContext& ctx, Env& env,
+           const std::function<bool(Env&)>& sink)
+        : plan_(plan), ctx_(ctx), env_(env), sink_(sink) {}
+
+    void run() {
+        try {
+            items(0);
+        } catch (const StopRun&) {
+        }
+    }
+
+  private:
+    void items(size_t k) {
+        if (k == plan_.from.size()) {
+            if (!passes(plan_.where, env_, ctx_)) return;
+            if (!sink_(env_)) throw StopRun{};
+            return;
+        }
+        node(*plan_.from[k], [&] { items(k + 1); });
+    }
+
+    void node(const FromNode& n, const std::function<void()>& next) {
+        auto filtered = [&] {
+            if (passes(n.filters, env_, ctx_)) next();
+        };
+        if (n.kind == FromNode::Kind::Source) {
+            source(n, filtered);
+            return;
+        }
+        node(*n.left, [&] {
+            bool matched = false;
+            node(*n.right, [&] {
+                if (!passes(n.on, env_, ctx_)) return;
+                matched = true;
+                filtered();
+            });
+            if (!matched && n.join == FromItem::JoinType::Left) {
+                nullSources(*n.right);
+                filtered();
+            }
+        });
+    }
+
+    void nullSources(const FromNode& n) {
+        if (n.kind == FromNode::Kind::Source) {
+            const Source& s = plan_.sources[n.source];
+            for (size_t i = 0; i < s.columns.size(); ++i) env_.row[s.offset + i] = Value();
+            return;
+        }
+        nullSources(*n.left);
+        nullSources(*n.right);
+    }
+
+    void source(const FromNode& n, const std::function<void()>& next) {
+        const Source& s = plan_.sources[n.source];
+        if (s.derived) {
+            auto& rows = derived_[n.source];
+            if (!rows) {
+                RunOptions options;
+                options.outer = env_.outer;
+                rows = std::make_shared<ResultSet>(runQuery(*s.derived, ctx_, options));
+            }
+            for (const Row& r : rows->rows) {
+                std::copy(r.begin(), r.end(), env_.row.begin() + s.offset);
+                next();
+            }
+            return;
+        }
+        Pager& pager = ctx_.jet.pager();
+        const TableDefinition& def = ctx_.jet.tableDefinition(s.tdefPage, s.tableName);
+        std::optional<std::vector<RowId>> ids = indexRows(n.access, def, env_, ctx_);
+        if (!ids) ids = listTableRows(pager, def);
+        RowDecoder decoder(def, ctx_.jet.codePage(), pager);
+        PageRef holder;
+        std::vector<size_t> used;
+        for (size_t i = 0; i < s.used.size(); ++i)
+            if (s.used[i]) used.push_back(i);
+        const std::vector<RowId> list = std::move(*ids);
+        for (RowId id : list) {
+            uint32_t page = 0;
+            const auto bytes = fetchTableRow(pager, def, id, holder, page);
+            decoder.load(bytes, page);
+            for (size_t i : used) env_.row[s.offset + i] = decoder.value(s.columns[i].baseColumn);
+            env_.rowIds[n.source] = id;
+            next();
+        }
+    }
+
+    const QueryPlan& plan_;
+    QueryContext& ctx_;
+    Env& env_;
+    const std::function<bool(Env&)>& sink_;
+    std::map<int, std::shared_ptr<ResultSet>> derived_;
+};
+
+}  // namespace
+
+void forEachRow(const QueryPlan& plan, QueryContext& ctx, Env& env,
+                const std::function<bool(Env&)>& sink) {
+    env.row.assign(plan.slotCount, Value());
+    env.rowIds.assign(plan.sources.size(), RowId{});
+    Runner(plan, ctx, env, sink).run();
+}
+
+}  // namespace tabrook::sql

@@ -1,0 +1,210 @@
+// A SELECT's result from its FROM rows: projection or grouping with aggregates and HAVING, then
+// DISTINCT, ORDER BY (skipped when an index gave the order), TOP [PERCENT] with ties, and UNION.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/sql/executor.h"
+#include "engine/sql/expr/aggregates.h"
+#include "engine/sql/expr/operators.h"
+#include "engine/sql/planner.h"
+
+namespace tabrook::sql {
+namespace {
+
+struct RowLess {
+    bool operator()(const Row& a, const Row& b) const {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            const int c = compareForSort(a[i], b[i]);
+            if (c != 0) return c < 0;
+        }
+        return a.size() < b.size();
+    }
+};
+
+struct Group {
+    Row representative;
+    std::vector<RowId> rowIds;
+    std::vector<std::unique_ptr<Aggregator>> aggregates;
+};
+
+// Result rows with their order keys appended after the outputs.
+struct Collected {
+    std::vector<Row> rows;
+    std::vector<RowId> ids;
+};
+
+Row project(const QueryPlan& plan, const Env& env, QueryContext& ctx) {
+    Row out;
+    out.reserve(plan.outputs.size() + plan.order.size());
+    for (const ExprPtr& e : plan.outputs) out.push_back(evaluate(*e, env, ctx));
+    for (const OrderKey& k : plan.order)
+        out.push_back(k.expr ? evaluate(*k.expr, env, ctx) : Value());
+    return out;
+}
+
+int compareKeys(const QueryPlan& plan, const Row& a, const Row& b) {
+    const size_t n = plan.outputs.size();
+    for (size_t i = 0; i < plan.order.size(); ++i) {
+        const OrderKey& k = plan.order[i];
+        const size_t at = k.expr ? n + i : size_t(k.output);
+        int c = compareForSort(a[at], b[at]);
+        if (k.descending) c = -c;
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+bool sameOutputs(const Row& a, const Row& b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (compareForSort(a[i], b[i]) != 0) return false;
+    return true;
+}
+
+size_t topCount(const QueryPlan& plan, size_t rows) {
+    if (!plan.top) return rows;
+    if (plan.topPercent)
+        return std::min(rows, static_cast<size_t>(std::ceil(rows * *plan.top / 100.0)));
+    return std::min(rows, static_cast<size_t>(std::max(0.0, *plan.top)));
+}
+
+Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options) {
+    Collected out;
+    Env env;
+    env.outer = options.outer;
+    const bool wantIds = options.rowIds != nullptr;
+    if (!plan.grouped) {
+        // Stop early when nothing after the scan reorders or merges rows.
+        const bool ordered = plan.order.empty() || orderServedByIndex(plan);
+        size_t limit = SIZE_MAX;
+        if (ordered && !plan.distinct && !plan.unionNext) {
+            limit = options.maxRows;
+            if (plan.top && !plan.topPercent) limit = std::min(limit, topCount(plan, SIZE_MAX));
+        }
+        forEachRow(plan, ctx, env, [&](Env& e) {
+            Row r = project(plan, e, ctx);
+            if (out.rows.size() >= limit) {  // TOP keeps the rows tied with the last one
+                if (plan.order.empty() || compareKeys(plan, out.rows.back(), r) != 0) return false;
+            }
+            out.rows.push_back(std::move(r));
+            if (wantIds)
+                out.ids.push_back(e.rowIds.empty() ? RowId{} : e.rowIds[options.rowIdSource]);
+            return out.rows.size() < limit || !plan.order.empty();
+        });
+        return out;
+    }
+    std::map<Row, Group, RowLess> groups;
+    forEachRow(plan, ctx, env, [&](Env& e) {
+        Row key;
+        key.reserve(plan.groupBy.size());
+        for (const ExprPtr& g : plan.groupBy) key.push_back(evaluate(*g, e, ctx));
+        auto [it, fresh] = groups.try_emplace(std::move(key));
+        Group& group = it->second;
+        if (fresh) {
+            group.representative = e.row;
+            for (const AggregateSlot& a : plan.aggregates)
+                group.aggregates.push_back(makeAggregator(a.kind));
+        }
+        if (wantIds && !e.rowIds.empty()) group.rowIds.push_back(e.rowIds[options.rowIdSource]);
+        for (size_t i = 0; i < plan.aggregates.size(); ++i)
+            group.aggregates[i]->add(plan.aggregates[i].argument
+                                         ? evaluate(*plan.aggregates[i].argument, e, ctx)
+                                         : Value::boolean(true));
+        return true;
+    });
+    if (groups.empty() && plan.groupBy.empty()) {  // aggregates over no rows: one row
+        Group& group = groups[Row{}];
+        group.representative.assign(plan.slotCount, Value());
+        for (const AggregateSlot& a : plan.aggregates)
+            group.aggregates.push_back(makeAggregator(a.kind));
+    }
+    for (auto& [key, group] : groups) {
+        std::vector<Value> results;
+        for (const auto& a : group.aggregates) results.push_back(a->result());
+        Env g;
+        g.outer = options.outer;
+        g.row = std::move(group.representative);
+        g.aggregates = &results;
+        if (plan.having && !isTrue(evaluate(*plan.having, g, ctx))) continue;
+        out.rows.push_back(project(plan, g, ctx));
+    }
+    return out;
+}
+
+void distinctRows(Collected& c, size_t outputs) {
+    std::vector<size_t> order(c.rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto less = [&](size_t a, size_t b) {
+        for (size_t i = 0; i < outputs; ++i) {
+            const int x = compareForSort(c.rows[a][i], c.rows[b][i]);
+            if (x != 0) return x < 0;
+        }
+        return false;
+    };
+    std::stable_sort(order.begin(), order.end(), less);
+    Collected kept;
+    for (size_t i : order) {
+        if (!kept.rows.empty() && sameOutputs(kept.rows.back(), c.rows[i], outputs)) continue;
+        kept.rows.push_back(std::move(c.rows[i]));
+        if (!c.ids.empty()) kept.ids.push_back(c.ids[i]);
+    }
+    c = std::move(kept);
+}
+
+void sortRows(const QueryPlan& plan, Collected& c) {
+    std::vector<size_t> order(c.rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return compareKeys(plan, c.rows[a], c.rows[b]) < 0;
+    });
+    Collected sorted;
+    sorted.rows.reserve(c.rows.size());
+    for (size_t i : order) {
+        sorted.rows.push_back(std::move(c.rows[i]));
+        if (!c.ids.empty()) sorted.ids.push_back(c.ids[i]);
+    }
+    c = std::move(sorted);
+}
+
+void applyTop(const QueryPlan& plan, Collected& c) {
+    if (!plan.top) return;
+    size_t n = topCount(plan, c.rows.size());
+    if (!plan.order.empty())
+        while (n > 0 && n < c.rows.size() && compareKeys(plan, c.rows[n - 1], c.rows[n]) == 0) ++n;
+    c.rows.resize(n);
+    if (!c.ids.empty()) c.ids.resize(n);
+}
+
+}  // namespace
+
+ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options) {
+    Collected c = collect(plan, ctx, options);
+    const size_t outputs = plan.outputs.size();
+    if (plan.unionNext) {
+        bool dedupe = false;
+        for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get()) {
+            if (!member->unionAll) dedupe = true;
+            RunOptions memberOptions;
+            memberOptions.outer = options.outer;
+            ResultSet more = runQuery(*member->unionNext, ctx, memberOptions);
+            for (Row& r : more.rows) {
+                r.resize(outputs + plan.order.size());
+                c.rows.push_back(std::move(r));
+            }
+        }
+        if (dedupe) distinctRows(c, outputs);
+    } else if (plan.distinct) {
+        distinctRows(c, outputs);
+    }
+    if (!plan.order.empty() && !orderServedByIndex(plan)) sortRows(plan, c);
+    applyTop(plan, c);
+    if (c.rows.size() > options.maxRows) c.rows.resize(options.maxRows);
+    ResultSet result;
+    result.columns = plan.columns;
+    for (Row& r : c.rows) r.resize(outputs);
+    result.rows = std::move(c.rows);
+    if (options.rowIds) *options.rowIds = std::move(c.ids);
+    return result;
+}
+
+}  // namespace tabrook::sql

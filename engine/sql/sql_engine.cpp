@@ -1,0 +1,82 @@
+// Running SELECT statements for the object API: binding, the run, and whether the result is an
+// editable view of one table's rows.
+#include "engine/sql/sql_engine.h"
+
+#include <ctime>
+
+#include "engine/sql/executor.h"
+#include "engine/sql/parser.h"
+#include "engine/sql/planner.h"
+#include "engine/sql/syntax_errors.h"
+#include "engine/value/date_time.h"
+#include "engine/value/engine_error.h"
+
+namespace tabrook::sql {
+
+Statement parse(std::string_view sql) {
+    return parseStatement(sql);
+}
+
+namespace {
+
+DateTime currentTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+    const DateTime day =
+        dateTimeOf({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0});
+    return DateTime{day.days + seconds / 86400.0};
+}
+
+// Whether every output is a column of the one stored source, and nothing merges rows.
+bool editable(const QueryPlan& plan) {
+    if (plan.sources.size() != 1 || plan.sources[0].tableName.empty()) return false;
+    if (plan.grouped || plan.distinct || plan.unionNext) return false;
+    for (const ExprPtr& e : plan.outputs)
+        if (e->kind != ExprKind::Column || e->depth != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+SelectRun runSelect(JetFile& jet, const Statement& statement, const ParameterValues& parameters) {
+    const SelectPtr& select = std::get<SelectPtr>(statement.body);
+    Binder binder{jet, statement.parameters, parameters};
+    auto plan = binder.bindSelect(*select);
+    QueryContext ctx{jet};
+    ctx.eval.now = currentTime();
+    SelectRun run;
+    RunOptions options;
+    const bool canEdit = editable(*plan);
+    if (canEdit) options.rowIds = &run.rowIds;
+    run.result = runQuery(*plan, ctx, options);
+    if (canEdit) {
+        run.tdefPage = plan->sources[0].tdefPage;
+        run.table = plan->sources[0].tableName;
+    }
+    return run;
+}
+
+ResultSet selectRows(JetFile& jet, const SelectStmt& select, const std::vector<Parameter>& declared,
+                     const ParameterValues& parameters) {
+    Binder binder{jet, declared, parameters};
+    auto plan = binder.bindSelect(select);
+    QueryContext ctx{jet};
+    ctx.eval.now = currentTime();
+    return runQuery(*plan, ctx);
+}
+
+std::string explainSelect(JetFile& jet, const Statement& statement,
+                          const ParameterValues& parameters) {
+    const auto* select = std::get_if<SelectPtr>(&statement.body);
+    if (!select) throw EngineError(kInvalidOperation, "only a SELECT has a plan to show");
+    Binder binder{jet, statement.parameters, parameters};
+    return describePlan(*binder.bindSelect(**select));
+}
+
+DateTime statementTime() {
+    return currentTime();
+}
+
+}  // namespace tabrook::sql

@@ -1,0 +1,170 @@
+// Recordsets opened on SQL text, as the record viewer and the SQL console use them: an editable
+// dynaset over one table in the ORDER BY's order (by an index or sorted), snapshots that refuse
+// changes, and Execute's refusals and row counts.
+#include <gtest/gtest.h>
+
+#include "engine/dao/dao.h"
+#include "tests/support/fixture_files.h"
+
+namespace tabrook {
+namespace {
+
+class SqlRecordset : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db = DBEngine::instance().CreateDatabase(dir.file("t.mdb"));
+        db.Execute(
+            "CREATE TABLE [My Table] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(20), "
+            "Score LONG, Note MEMO)");
+        db.Execute("CREATE INDEX ByScore ON [My Table] (Score)");
+        const char* rows[][2] = {
+            {"delta", "40"}, {"alpha", "10"}, {"charlie", "30"}, {"bravo", "20"}};
+        for (auto& r : rows)
+            db.Execute(std::string("INSERT INTO [My Table] (Name, Score, Note) VALUES ('") + r[0] +
+                       "', " + r[1] + ", 'note of " + r[0] + "')");
+    }
+    void TearDown() override { db.Close(); }
+
+    std::vector<std::string> names(Recordset& rs) {
+        std::vector<std::string> out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            out.push_back(rs.Fields()["Name"].GetValue().asText());
+        return out;
+    }
+
+    testing::TempDir dir;
+    Database db{nullptr};
+};
+
+TEST_F(SqlRecordset, OrdersByAnIndexedFieldOrByASortAndWithoutOrderInScanOrder) {
+    struct Case {
+        const char* sql;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"SELECT * FROM [My Table] ORDER BY [Score] ", {"alpha", "bravo", "charlie", "delta"}},
+        {"SELECT * FROM [My Table] ORDER BY [Name] ", {"alpha", "bravo", "charlie", "delta"}},
+        {"SELECT * FROM [My Table] ORDER BY [Score] DESC", {"delta", "charlie", "bravo", "alpha"}},
+        {"SELECT * FROM [My Table] ", {"delta", "alpha", "charlie", "bravo"}},
+        {"My Table", {"delta", "alpha", "charlie", "bravo"}},
+    };
+    for (const Case& c : cases) {
+        Recordset rs = db.OpenRecordset(c.sql, dbOpenDynaset);
+        EXPECT_EQ(names(rs), c.names) << c.sql;
+        rs.Close();
+    }
+    EXPECT_NE(db.ExplainQuery("SELECT * FROM [My Table] ORDER BY [Score] ").find("index [ByScore]"),
+              std::string::npos);
+    EXPECT_NE(db.ExplainQuery("SELECT * FROM [My Table] ORDER BY [Name] ").find("sort"),
+              std::string::npos);
+}
+
+TEST_F(SqlRecordset, DynasetShowsTheTableFieldsAndEditsItsRows) {
+    Recordset rs = db.OpenRecordset("SELECT * FROM [My Table] ORDER BY [Name] ", dbOpenDynaset);
+    Fields f = rs.Fields();
+    ASSERT_EQ(f.Count(), 4);
+    EXPECT_EQ(f[0].Name(), "ID");
+    EXPECT_EQ(f[0].Type(), 4);
+    EXPECT_EQ(f[0].Attributes() & fieldattr::AutoIncrement, fieldattr::AutoIncrement);
+    EXPECT_EQ(f[1].Type(), 10);
+    EXPECT_EQ(f[1].Size(), 20);
+    EXPECT_EQ(f[3].Type(), 12);
+    rs.MoveLast();
+    EXPECT_EQ(rs.RecordCount(), 4);
+    rs.MoveFirst();
+    EXPECT_EQ(f[3].FieldSize(), 13);  // "note of alpha"
+
+    // Edit the first record (alpha) so it would sort last: it keeps its place until reopened.
+    rs.Edit();
+    f["Name"].SetValue(Value::text("zulu"));
+    rs.Update();
+    const Bookmark edited = rs.LastModified();
+    rs.AddNew();
+    f["Name"].SetValue(Value::text("aardvark"));
+    f["Score"].SetValue(Value::longInt(5));
+    rs.Update();
+    EXPECT_EQ(names(rs),
+              (std::vector<std::string>{"zulu", "bravo", "charlie", "delta", "aardvark"}));
+    rs.SetBookmark(rs.LastModified());
+    EXPECT_EQ(f["Name"].GetValue().asText(), "aardvark");
+    EXPECT_EQ(f["ID"].GetValue().asLong(), 5);
+    rs.SetBookmark(edited);
+    EXPECT_EQ(f["Name"].GetValue().asText(), "zulu");
+    rs.Delete();
+    rs.MoveNext();
+    EXPECT_EQ(f["Name"].GetValue().asText(), "bravo");
+    rs.Close();
+
+    Recordset again = db.OpenRecordset("SELECT * FROM [My Table] ORDER BY [Name] ", dbOpenDynaset);
+    EXPECT_EQ(names(again), (std::vector<std::string>{"aardvark", "bravo", "charlie", "delta"}));
+    again.Close();
+}
+
+TEST_F(SqlRecordset, EmptyResultIsAtBothEnds) {
+    db.Execute("delete * from [My Table] ");
+    EXPECT_EQ(db.RecordsAffected(), 4);
+    Recordset rs = db.OpenRecordset("SELECT * FROM [My Table] ORDER BY [Name] ", dbOpenDynaset);
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_EQ(rs.RecordCount(), 0);
+    rs.AddNew();
+    rs.Fields()["Name"].SetValue(Value::text("only"));
+    rs.Update();
+    EXPECT_EQ(rs.RecordCount(), 1);
+    rs.Close();
+}
+
+TEST_F(SqlRecordset, SnapshotsAndQueriesOverSeveralTablesRefuseChanges) {
+    db.Execute("CREATE TABLE Other (ID LONG, Label TEXT(10))");
+    db.Execute("INSERT INTO Other VALUES (1, 'one')");
+    const char* readOnly[][2] = {
+        {"SELECT * FROM [My Table]", "4"},
+        {"SELECT t.Name, o.Label FROM [My Table] t INNER JOIN Other o ON t.ID = o.ID", "2"},
+        {"SELECT Count(*) AS N FROM [My Table]", "2"},
+    };
+    for (auto& c : readOnly) {
+        Recordset rs = db.OpenRecordset(c[0], c[1][0] - '0');
+        ASSERT_FALSE(rs.Eof()) << c[0];
+        for (auto step : {+[](Recordset& r) { r.Edit(); }, +[](Recordset& r) { r.AddNew(); },
+                          +[](Recordset& r) { r.Delete(); }}) {
+            try {
+                step(rs);
+                ADD_FAILURE() << "a change was accepted on " << c[0];
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.number, 3027) << c[0];
+            }
+        }
+        rs.Close();
+    }
+}
+
+TEST_F(SqlRecordset, StatementsGoWhereTheyBelong) {
+    struct Case {
+        bool execute;
+        const char* sql;
+        int error;
+    } cases[] = {
+        {true, "SELECT * FROM [My Table]", 3065},         {false, "DELETE * FROM [My Table]", 3219},
+        {false, "UPDATE [My Table] SET Score = 0", 3219}, {false, "CREATE TABLE X (A LONG)", 3219},
+        {false, "SELECT * FROM Missing", 3078},           {true, "DELETE * FROM Missing", 3078},
+    };
+    for (const Case& c : cases) {
+        try {
+            if (c.execute)
+                db.Execute(c.sql);
+            else
+                db.OpenRecordset(c.sql, dbOpenSnapshot);
+            ADD_FAILURE() << c.sql << " ran";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.number, c.error) << c.sql << ": " << e.text;
+        }
+    }
+    // Nothing was deleted or changed by the refused statements.
+    Recordset rs = db.OpenRecordset("SELECT Sum(Score) AS Total, Count(*) AS N FROM [My Table]",
+                                    dbOpenSnapshot);
+    EXPECT_EQ(rs.Fields()["N"].GetValue().asLong(), 4);
+    EXPECT_EQ(rs.Fields()["Total"].GetValue().asLong(), 100);
+    rs.Close();
+}
+
+}  // namespace
+}  // namespace tabrook
