@@ -29,7 +29,7 @@ void walkIndex(Database& db, const std::string& table, const std::string& index,
     Recordset rs = db.OpenRecordset(table, dbOpenTable);
     rs.SetIndex(index);
     size_t forwards = 0;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ++forwards;
+    for (; !rs.Eof(); rs.MoveNext()) ++forwards;
     size_t backwards = 0;
     if (forwards > 0)
         for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) ++backwards;
