@@ -101,9 +101,12 @@ Control* Form::find(const std::string& name) const {
 
 Control* Form::ActiveControl() const {
     QWidget* focus = window_->focusWidget();
+    if (!focus) return nullptr;
+    // The control itself first: a panel holding controls is the ancestor of the focus too.
     for (const auto& control : controls_)
-        if (focus && (control->widget() == focus || control->widget()->isAncestorOf(focus)))
-            return control.get();
+        if (control->widget() == focus) return control.get();
+    for (const auto& control : controls_)
+        if (control->widget()->isAncestorOf(focus)) return control.get();
     return nullptr;
 }
 
