@@ -33,6 +33,7 @@ int runImport(const Args& args, std::ostream& out);
 int runCheck(const Args& args, std::ostream& out);
 int runCompact(const Args& args, std::ostream& out);
 int runRepair(const Args& args, std::ostream& out);
+int runSql(const Args& args, std::ostream& out);
 
 // Splits `args` into options (starting with "--") and positional arguments; unknown options
 // and a wrong number of positional arguments are usage errors. A known option written with a

@@ -64,6 +64,13 @@ const std::vector<Verb>& verbs() {
          "with its indexes, maps and counts rebuilt, and reports table by table what was kept and\n"
          "what was lost. The original is kept beside it as FILE.bak.\n",
          runRepair},
+        {"sql", "run an SQL statement",
+         "usage: tabrook-cli sql [--plan] FILE SQL\n"
+         "Runs the Jet SQL statement SQL on FILE. A SELECT prints its rows as CSV, as export writes\n"
+         "them; INSERT, UPDATE, DELETE, SELECT ... INTO and the CREATE, ALTER and DROP statements\n"
+         "print the number of rows affected.\n"
+         "  --plan   print the plan chosen for a SELECT (tables scanned, indexes used) instead\n",
+         runSql},
     };
     return all;
 }
