@@ -1,6 +1,7 @@
 // "All Tables": the structure of every user table, in a left and a right half of each page
 // (column offset 0 or 42). A table that will not fit below the current line moves to the next
-// half; rows that pass line 64, or would reach below the page, continue in the next half.
+// half; rows that pass line 64, or would reach below the page, continue in the next half. A page
+// too narrow for the right half has only left halves.
 #include "printing/page_grid.h"
 #include "printing/structure_report.h"
 #include "printing/structure_rows.h"
@@ -23,12 +24,24 @@ void trap(const std::function<void()>& step) {
     Trap(kSection, step);
 }
 
+// Whether the right half's columns start inside the page; on a page too narrow for them every
+// half is a left half on a page of its own, so no row goes where it cannot print.
+bool rightHalfFits() {
+    bool fits = true;
+    trap([&] {
+        fits = AppState.LeftMargin + (kRightHalf + kColumns[3]) * AppState.CharWidth <
+               ui::Printer().ScaleWidth();
+    });
+    return fits;
+}
+
 struct Halves {
     int16_t offset = 0;
+    bool rightHalf = true;
 
     // The next half: the right half of this page at `sameLineFirst`, or a new page at line 4.
     void moveOn(double sameLineFirst) {
-        if (offset == kRightHalf) {
+        if (offset == kRightHalf || !rightHalf) {
             trap([] { ui::Printer().NewPage(); });
             AppState.PrintLine = Lines(kFirstLine);
             offset = 0;
@@ -132,6 +145,7 @@ void PrintAllTables(TBRK& form) {
     AppState.PrintLine = Lines(kFirstLine);
     trap([] { ui::Screen::setMousePointer(ui::pointer::Hourglass); });
     Halves halves;
+    halves.rightHalf = rightHalfFits();
 
     trap([&] {
         const TableDefs tables = AppState.Db->TableDefs();
