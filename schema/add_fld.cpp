@@ -10,6 +10,7 @@
 #include "shell/centre_form.h"
 #include "shell/error_trap.h"
 #include "ui/colors.h"
+#include "ui/label_alignment.h"
 #include "ui/message_box.h"
 
 namespace tabrook {
@@ -56,6 +57,7 @@ AddFld::AddFld()
     for (const Place& place : kPlaces)
         find(place.name)->Move(place.left, place.top, place.width, place.height);
     CommLbl[0]->setFont(kFont, kPoints, true);
+    ui::setAlignment(*CommLbl[0], ui::align::Centre);
     tName.setMaxLength(40);
     tSize.setEnabled(false);
     Save_Btn.setEnabled(false);

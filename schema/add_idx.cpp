@@ -10,6 +10,7 @@
 #include "shell/error_trap.h"
 #include "shell/tbrk.h"
 #include "ui/colors.h"
+#include "ui/label_alignment.h"
 #include "ui/toolkit_error.h"
 
 namespace tabrook {
@@ -68,6 +69,8 @@ AddIdx::AddIdx(TBRK& main)
           static_cast<ui::Control*>(CommLbl[0]), static_cast<ui::Control*>(CommLbl[1]),
           static_cast<ui::Control*>(CommLbl[2])})
         regular->setFont(kFont, kPoints, false);
+    ui::setAlignment(cUnique, ui::align::Right);
+    ui::setAlignment(cPrimary, ui::align::Right);
     tName.setMaxLength(15);
     for (ui::Control* tagged :
          {static_cast<ui::Control*>(&tName), static_cast<ui::Control*>(&List1),

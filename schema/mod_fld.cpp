@@ -15,6 +15,7 @@
 #include "shell/show_error.h"
 #include "shell/tbrk.h"
 #include "ui/colors.h"
+#include "ui/label_alignment.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
 
@@ -71,7 +72,9 @@ ModFld::ModFld(TBRK& main)
     for (const Place& place : kPlaces)
         find(place.name)->Move(place.left, place.top, place.width, place.height);
     CommLbl[0]->setFont(kFont, kPoints, true);
+    ui::setAlignment(*CommLbl[0], ui::align::Centre);
     cWorking.setFont(kFont, kPoints, true);
+    cWorking.setBackColor(ui::color::LightGrey);          // opaque over the rows it covers
     iAutoInc.box()->setLayoutDirection(Qt::RightToLeft);  // the box to the right of its text
     tName.setMaxLength(40);
     tSize.setEnabled(false);
