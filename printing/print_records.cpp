@@ -44,10 +44,11 @@ std::vector<Band> bandsOf(const Fields& fields) {
     return bands;
 }
 
-// A value's text up to its first line feed, cut so that it ends a blank's width before the
-// next band.
+// A value's text (a Yes/No value as "True" or "False") up to its first line feed, cut so that it
+// ends a blank's width before the next band.
 std::string cellText(const Value& value, int16_t bandColumns) {
-    std::string text = textOf(value);
+    std::string text = value.kind() == Value::Kind::Boolean ? (value.asBoolean() ? "True" : "False")
+                                                            : textOf(value);
     if (const size_t lf = text.find('\n'); lf != std::string::npos) text.resize(lf);
     auto& printer = ui::Printer();
     return FitToWidth(text, bandColumns * AppState.CharWidth - printer.TextWidth(" "));

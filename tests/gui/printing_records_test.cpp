@@ -83,17 +83,17 @@ void expectAt(const PrintEvent* e, double x, double y, const std::string& what) 
 }
 
 TEST_F(PrintingRecordsTest, FieldsTakeTheirBandsAndValuesStayInsideThem) {
-    Recordset& r =
-        table({{"Name", 10, 20}, {"Qty", 4}, {"Notes", 12}, {"When", 8}, {"Tag", 10, 5}},
-              {{Value::text("Anna\nsecond line"), Value::longInt(7), Value::text("memo text"),
-                Value::date(DateTime{46378.30461805556}), Value::text("x")},
-               {Value::text("Bo"), Value{}, Value{}, Value{}, Value::text("y")}});
+    Recordset& r = table(
+        {{"Name", 10, 20}, {"Qty", 4}, {"Notes", 12}, {"When", 8}, {"Tag", 10, 5}, {"Ok", 1}},
+        {{Value::text("Anna\nsecond line"), Value::longInt(7), Value::text("memo text"),
+          Value::date(DateTime{46378.30461805556}), Value::text("x"), Value::boolean(true)},
+         {Value::text("Bo"), Value{}, Value{}, Value{}, Value::text("y"), Value::boolean(false)}});
     r.MoveLast();  // the printout starts from the first record wherever the recordset stands
     AppState.FormArgs[0] = "P";
     PrintRecords(r, false);
 
     const std::pair<const char*, double> heads[] = {
-        {"Name", 0}, {"Qty", 21}, {"When", 31}, {"Tag", 41}};
+        {"Name", 0}, {"Qty", 21}, {"When", 31}, {"Tag", 41}, {"Ok", 47}};
     for (auto [text, column] : heads) expectAt(recorder.find(text), x(column), y(1), text);
     EXPECT_EQ(recorder.find("Notes"), nullptr);
     EXPECT_EQ(recorder.find("memo text"), nullptr);
@@ -108,7 +108,9 @@ TEST_F(PrintingRecordsTest, FieldsTakeTheirBandsAndValuesStayInsideThem) {
     expectAt(recorder.find("Bo"), x(0), y(4), "second record");
     expectAt(recorder.find("y"), x(41), y(4), "after Null values");
     for (const PrintEvent& e : recorder.texts()) EXPECT_EQ(e.text.find('\n'), std::string::npos);
-    EXPECT_EQ(recorder.texts().size(), 4u + 4u + 2u);
+    expectAt(recorder.find("True"), x(47), y(3), "a Yes/No value");
+    expectAt(recorder.find("False"), x(47), y(4), "a Yes/No value");
+    EXPECT_EQ(recorder.texts().size(), 5u + 5u + 3u);
     EXPECT_EQ(AppState.FormArgs[0], "");
     EXPECT_EQ(ui::Printer().Orientation(), 1);
     EXPECT_EQ(ui::Screen::MousePointer(), ui::pointer::Default);
