@@ -24,7 +24,7 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
         throw EngineError(
             sql::kInvalidOperation,
             "only a SELECT query can be opened as a recordset; run other statements with Execute");
-    sql::SelectRun run = sql::runSelect(jet, statement);
+    sql::SelectRun run = sql::runSelect(jet, statement, type == dbOpenDynaset);
     auto rs = std::make_shared<RecordsetState>();
     rs->database = db;
     rs->type = type;

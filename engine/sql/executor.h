@@ -36,6 +36,7 @@ struct RunOptions {
     std::vector<RowId>* rowIds =
         nullptr;  // receives the row id of source rowIdSource for each result row
     int rowIdSource = 0;
+    bool idsOnly = false;  // the rows' values are not wanted, only their ids (and their order)
 };
 
 ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options = {});

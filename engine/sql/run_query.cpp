@@ -34,10 +34,15 @@ struct Collected {
     std::vector<RowId> ids;
 };
 
-Row project(const QueryPlan& plan, const Env& env, QueryContext& ctx) {
+// With `idsOnly`, only the outputs that ORDER BY names are evaluated (the caller wants row ids).
+Row project(const QueryPlan& plan, const Env& env, QueryContext& ctx, bool idsOnly = false) {
     Row out;
     out.reserve(plan.outputs.size() + plan.order.size());
-    for (const ExprPtr& e : plan.outputs) out.push_back(evaluate(*e, env, ctx));
+    for (size_t i = 0; i < plan.outputs.size(); ++i) {
+        bool needed = !idsOnly;
+        for (const OrderKey& k : plan.order) needed = needed || k.output == int(i);
+        out.push_back(needed ? evaluate(*plan.outputs[i], env, ctx) : Value());
+    }
     for (const OrderKey& k : plan.order)
         out.push_back(k.expr ? evaluate(*k.expr, env, ctx) : Value());
     return out;
@@ -82,7 +87,7 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
             if (plan.top && !plan.topPercent) limit = std::min(limit, topCount(plan, SIZE_MAX));
         }
         forEachRow(plan, ctx, env, [&](Env& e) {
-            Row r = project(plan, e, ctx);
+            Row r = project(plan, e, ctx, options.idsOnly);
             if (out.rows.size() >= limit) {  // TOP keeps the rows tied with the last one
                 if (plan.order.empty() || compareKeys(plan, out.rows.back(), r) != 0) return false;
             }

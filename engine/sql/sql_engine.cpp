@@ -3,6 +3,7 @@
 #include "engine/sql/sql_engine.h"
 
 #include <ctime>
+#include <functional>
 
 #include "engine/sql/executor.h"
 #include "engine/sql/parser.h"
@@ -38,9 +39,34 @@ bool editable(const QueryPlan& plan) {
     return true;
 }
 
+void markUsed(const Expr& e, QueryPlan& plan) {
+    if (e.kind == ExprKind::Column && e.depth == 0)
+        for (Source& s : plan.sources)
+            if (e.slot >= s.offset && e.slot < s.offset + int(s.columns.size()))
+                s.used[e.slot - s.offset] = true;
+    for (const auto& a : e.args)
+        if (a) markUsed(*a, plan);
+}
+
+// Reads only the columns the filters and the order need: the rows' values are read again through
+// their ids when the recordset shows them.
+void readOnlyWhatSelects(QueryPlan& plan) {
+    for (Source& s : plan.sources) s.used.assign(s.used.size(), false);
+    for (const ExprPtr& w : plan.where) markUsed(*w, plan);
+    std::function<void(const FromNode&)> walk = [&](const FromNode& n) {
+        for (const ExprPtr& f : n.filters) markUsed(*f, plan);
+        for (const ExprPtr& f : n.on) markUsed(*f, plan);
+        if (n.left) walk(*n.left);
+        if (n.right) walk(*n.right);
+    };
+    for (const auto& item : plan.from) walk(*item);
+    for (const OrderKey& k : plan.order) markUsed(k.expr ? *k.expr : *plan.outputs[k.output], plan);
+}
+
 }  // namespace
 
-SelectRun runSelect(JetFile& jet, const Statement& statement, const ParameterValues& parameters) {
+SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
+                    const ParameterValues& parameters) {
     const SelectPtr& select = std::get<SelectPtr>(statement.body);
     Binder binder{jet, statement.parameters, parameters};
     auto plan = binder.bindSelect(*select);
@@ -48,8 +74,12 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, const ParameterVal
     ctx.eval.now = currentTime();
     SelectRun run;
     RunOptions options;
-    const bool canEdit = editable(*plan);
-    if (canEdit) options.rowIds = &run.rowIds;
+    const bool canEdit = editable(*plan) && wantEditable;
+    if (canEdit) {
+        options.rowIds = &run.rowIds;
+        options.idsOnly = true;
+        readOnlyWhatSelects(*plan);
+    }
     run.result = runQuery(*plan, ctx, options);
     if (canEdit) {
         run.tdefPage = plan->sources[0].tdefPage;

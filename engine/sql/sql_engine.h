@@ -26,8 +26,9 @@ struct SelectRun {
     std::vector<RowId> rowIds;
 };
 
-// Runs a SELECT statement (without INTO).
-SelectRun runSelect(JetFile& jet, const Statement& statement,
+// Runs a SELECT statement (without INTO). With `wantEditable`, a query that can be edited gives
+// only its row ids (result.rows then hold no values).
+SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
                     const ParameterValues& parameters = {});
 
 // The rows a SELECT gives, for SELECT INTO and INSERT ... SELECT.
