@@ -121,7 +121,9 @@ void RecView::applyLayout() {
     ui::setAlignment(*cName[0], ui::align::Right);
     ui::setAlignment(FormMess, ui::align::Centre);
     ui::setAlignment(paAddNo, ui::align::Centre, true);
-    // The panels that cover others come last in the stacking order.
+    // The panels that cover others are opaque and come last in the stacking order.
+    paAddNo.setBackColor(ui::color::LightGrey);
+    cWorking.setBackColor(ui::color::LightGrey);
     paAddNo.widget()->raise();
     cWorking.widget()->raise();
 }
