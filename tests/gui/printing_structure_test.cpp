@@ -9,6 +9,7 @@
 #include "tests/gui/tbrk_fixture.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/toolkit_error.h"
 
 namespace tabrook::testing {
 namespace {
@@ -312,6 +313,64 @@ TEST_F(PrintingStructureTest, OnAShortPageNoFieldOrIndexIsLost) {
         EXPECT_EQ(indexes, document == 0 ? 20 : 32) << "document " << document;
         EXPECT_GT(shortPage.pages(document), 1);
     }
+}
+
+// A page narrower than the right half's columns: every half is a left half on its own page.
+TEST_F(PrintingStructureTest, OnANarrowPageEveryRowStaysInTheLeftHalf) {
+    PrinterRecorder narrow(2400, 6400);  // 60 columns: column 42 + 32 lies beyond the page
+    ui::PrinterDeviceScope narrowScope(narrow);
+    openDatabase({{"Long", 31, 30}, {"Next", 40, 10}});
+    form->opPrintAll.action()->trigger();
+    int fields = 0, indexes = 0;
+    for (const PrintEvent& e : narrow.texts()) {
+        if (e.y > y(2)) {
+            EXPECT_LT(e.x, x(42)) << e.text;
+        }
+        fields +=
+            e.text.size() > 1 && e.text[0] == 'F' && isdigit(static_cast<unsigned char>(e.text[1]));
+        indexes += e.text.rfind("Idx", 0) == 0;
+    }
+    EXPECT_EQ(fields, 71);
+    EXPECT_EQ(indexes, 40);
+    expectAt(narrow.find("Table Name - LONG"), x(0), y(4), "a long first table on page 2");
+    EXPECT_EQ(narrow.find("Table Name - LONG")->page, 2);
+}
+
+// A printer that fails every output: each failing step shows its box and the report still ends.
+class FailingPrinter : public PrinterRecorder {
+  public:
+    void drawText(double, double, const std::string&) override { fail(); }
+    void drawLine(double, double, double, double, int, uint32_t) override { fail(); }
+    void newPage() override { fail(); }
+    void endDoc() override { fail(); }
+
+  private:
+    [[noreturn]] static void fail() { throw ui::ToolkitError(482, "Printer error"); }
+};
+
+TEST_F(PrintingStructureTest, AFailingPrinterGivesABoxPerStepAndTheReportRunsToItsEnd) {
+    FailingPrinter failing;
+    ui::PrinterDeviceScope failingScope(failing);
+    openDatabase({{"Small", 2, 1}});
+    clickTable("Small");
+    script.answerEveryMessage(1);
+    form->opPrintOne.action()->trigger();
+    // Title, table name, 4 + 4 headings, 2 x 4 field cells, 4 index cells, 3 rules, EndDoc.
+    const auto boxes = script.messages();
+    EXPECT_EQ(boxes.size(), 1u + 1u + 8u + 8u + 4u + 3u + 1u);
+    for (const Prompt& box : boxes) {
+        EXPECT_NE(box.text.find("in section n/a"), std::string::npos);
+        EXPECT_NE(box.text.find("Printer error  No.482"), std::string::npos);
+    }
+    EXPECT_EQ(ui::Screen::MousePointer(), ui::pointer::Default);
+    EXPECT_FALSE(form->cWorking.Visible());
+
+    script.clear();
+    form->opPrintAll.action()->trigger();
+    EXPECT_FALSE(script.messages().empty());
+    for (const Prompt& box : script.messages())
+        EXPECT_NE(box.text.find("in section print all"), std::string::npos);
+    EXPECT_EQ(ui::Screen::MousePointer(), ui::pointer::Default);
 }
 
 }  // namespace
