@@ -124,6 +124,7 @@ void RecView::applyLayout() {
     // The panels that cover others are opaque and come last in the stacking order.
     paAddNo.setBackColor(ui::color::LightGrey);
     cWorking.setBackColor(ui::color::LightGrey);
+    tNum.setBackColor(ui::color::White);  // not the panel's grey
     paAddNo.widget()->raise();
     cWorking.widget()->raise();
 }
