@@ -35,7 +35,7 @@ int runCompact(const Args& args, std::ostream& out);
 int runRepair(const Args& args, std::ostream& out);
 int runSql(const Args& args, std::ostream& out);
 
-// Splits `args` into options (starting with "--") and positional arguments; unknown options
+// Splits `args` into options (starting with "--", or "-" and one letter) and positional arguments; unknown options
 // and a wrong number of positional arguments are usage errors. A known option written with a
 // trailing "=" ("--delimiter=") takes a value, given as "--delimiter X" or "--delimiter=X".
 struct ParsedArgs {

@@ -1,5 +1,6 @@
 // Argument splitting and the field type names shared by the verbs.
 #include <algorithm>
+#include <cctype>
 
 #include "tools/cli.h"
 
@@ -23,7 +24,8 @@ ParsedArgs parseArgs(const Args& args, const std::vector<std::string>& knownOpti
     ParsedArgs parsed;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
+        const bool shortOption = arg.size() == 2 && arg[0] == '-' && std::isalpha(static_cast<unsigned char>(arg[1]));
+        if (!shortOption && (arg.size() <= 2 || arg.compare(0, 2, "--") != 0)) {
             parsed.positional.push_back(arg);
             continue;
         }

@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "engine/dao/dao.h"
-#include "engine/value/date_time.h"
 #include "engine/value/text_form.h"
 #include "tools/cli.h"
+#include "tools/csv_writer.h"
 #include "tools/progress_bar.h"
 
 namespace tabrook::cli {
@@ -14,63 +14,8 @@ struct ExportFormat {
     char delimiter = ',';
     bool header = true;
     bool json = false;
-    std::string dateFormat = "%Y-%m-%d %H:%M:%S";
+    std::string dateFormat = kDefaultDateFormat;
 };
-
-void writeQuoted(std::ostream& out, const std::string& text) {
-    out << '"';
-    for (char c : text) {
-        if (c == '"') out << '"';
-        out << c;
-    }
-    out << '"';
-}
-
-void appendPadded(std::string& out, int value, size_t width) {
-    std::string digits = std::to_string(value);
-    if (digits.size() < width) out.append(width - digits.size(), '0');
-    out += digits;
-}
-
-// A date by a pattern of %Y %m %d %H %M %S and %%; other characters are copied.
-std::string formatDate(DateTime date, const std::string& pattern) {
-    const DateParts p = datePartsOf(date);
-    std::string text;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%' || i + 1 == pattern.size()) {
-            text += pattern[i];
-            continue;
-        }
-        switch (pattern[++i]) {
-            case 'Y': appendPadded(text, p.year, 4); break;
-            case 'm': appendPadded(text, p.month, 2); break;
-            case 'd': appendPadded(text, p.day, 2); break;
-            case 'H': appendPadded(text, p.hour, 2); break;
-            case 'M': appendPadded(text, p.minute, 2); break;
-            case 'S': appendPadded(text, p.second, 2); break;
-            case '%': text += '%'; break;
-            default: throw UsageError(std::string("unknown date format code %") + pattern[i]);
-        }
-    }
-    return text;
-}
-
-void writeCsvCell(std::ostream& out, const Value& value, const ExportFormat& format) {
-    switch (value.kind()) {
-        case Value::Kind::Null: return;
-        case Value::Kind::Text:
-        case Value::Kind::Guid: writeQuoted(out, textOf(value)); return;
-        case Value::Kind::Date: writeQuoted(out, formatDate(value.asDate(), format.dateFormat)); return;
-        case Value::Kind::Binary:
-            if (value.asBinary().empty()) {
-                out << "\"\"";  // empty data, told apart from Null
-                return;
-            }
-            out << textOf(value);
-            return;
-        default: out << textOf(value); return;
-    }
-}
 
 void writeJsonString(std::ostream& out, const std::string& text) {
     static const char* const hex = "0123456789abcdef";
@@ -147,11 +92,7 @@ int runExport(const Args& args, std::ostream& out) {
     if (format.header && !format.json) {
         for (int i = 0; i < count; ++i) {
             if (i) out << format.delimiter;
-            const std::string name = bound[i].Name();
-            if (name.find_first_of(std::string("\"\r\n") + format.delimiter) != std::string::npos)
-                writeQuoted(out, name);
-            else
-                out << name;
+            writeCsvName(out, bound[i].Name(), format.delimiter);
         }
         out << '\n';
     }
@@ -166,7 +107,7 @@ int runExport(const Args& args, std::ostream& out) {
                 writeJsonValue(out, bound[i].GetValue(), format);
             } else {
                 if (i) out << format.delimiter;
-                writeCsvCell(out, bound[i].GetValue(), format);
+                writeCsvCell(out, bound[i].GetValue(), format.dateFormat);
             }
         }
         out << (format.json ? "}\n" : "\n");

@@ -64,12 +64,18 @@ const std::vector<Verb>& verbs() {
          "with its indexes, maps and counts rebuilt, and reports table by table what was kept and\n"
          "what was lost. The original is kept beside it as FILE.bak.\n",
          runRepair},
-        {"sql", "run an SQL statement",
+        {"sql", "run SQL statements",
          "usage: tabrook-cli sql [--plan] FILE SQL\n"
-         "Runs the Jet SQL statement SQL on FILE. A SELECT prints its rows as CSV, as export writes\n"
-         "them; INSERT, UPDATE, DELETE, SELECT ... INTO and the CREATE, ALTER and DROP statements\n"
-         "print the number of rows affected.\n"
-         "  --plan   print the plan chosen for a SELECT (tables scanned, indexes used) instead\n",
+         "       tabrook-cli sql [--plan] -f SCRIPT FILE\n"
+         "Runs the Jet SQL statement SQL on FILE, or the statements of the file SCRIPT (- for\n"
+         "standard input) one after another, split at each \";\" that is not inside a text, a date\n"
+         "or a bracketed name. A SELECT prints its rows as CSV, as export writes them; INSERT,\n"
+         "UPDATE, DELETE, SELECT ... INTO and the CREATE, ALTER and DROP statements print the\n"
+         "number of rows affected. Each statement is a transaction of its own: the first that\n"
+         "fails stops the run with its error and line, and changes nothing itself.\n"
+         "  -f, --file SCRIPT   the statements to run\n"
+         "  --plan              print the plan chosen for each SELECT (tables scanned, indexes\n"
+         "                      used) instead of running it\n",
          runSql},
     };
     return all;

@@ -109,8 +109,14 @@ void writeTable(std::ostream& out, const TableDef& table, SqlDialect dialect, co
     Indexes indexes = table.Indexes();
     std::vector<std::string> primary;
     std::string primaryName = "PrimaryKey";
-    for (int i = 0; i < indexes.Count(); ++i)
-        if (indexes[i].Primary()) primary = indexFieldNames(indexes[i]), primaryName = indexes[i].Name();
+    bool descendingKey = false;  // Jet's PRIMARY KEY constraint has no order marks: an index then
+    for (int i = 0; i < indexes.Count(); ++i) {
+        if (!indexes[i].Primary()) continue;
+        primary = indexFieldNames(indexes[i]), primaryName = indexes[i].Name();
+        for (const IndexField& field : indexes[i].FieldList()) descendingKey = descendingKey || field.descending;
+    }
+    const bool keyAsIndex = dialect == SqlDialect::Jet && descendingKey;
+    if (keyAsIndex) primary.clear();
     const bool rowidKey = dialect == SqlDialect::Sqlite && primary.size() == 1;
 
     out << "CREATE TABLE " << name << " (";
@@ -136,14 +142,14 @@ void writeTable(std::ostream& out, const TableDef& table, SqlDialect dialect, co
         Index index = indexes[i];
         // Relationships' indexes (foreign ones, and those named with a ".", which user names
         // cannot hold) belong to the engine.
-        if (index.Primary() || index.Foreign() || index.Name().find('.') != std::string::npos) continue;
+        if ((index.Primary() && !keyAsIndex) || index.Foreign() || index.Name().find('.') != std::string::npos) continue;
         const std::string indexName =
             dialect == SqlDialect::Jet ? quoted(index.Name(), dialect) : quoted(table.Name() + "_" + index.Name(), dialect);
         std::string columns;
         for (const IndexField& field : index.FieldList())
             columns += (columns.empty() ? "" : ", ") + quoted(field.name, dialect) + (field.descending ? " DESC" : "");
         out << "CREATE " << (index.Unique() ? "UNIQUE " : "") << "INDEX " << indexName << " ON " << name << " ("
-            << columns << ");\n";
+            << columns << ")" << (index.Primary() ? " WITH PRIMARY" : "") << ";\n";
     }
 }
 

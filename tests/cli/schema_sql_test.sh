@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tabrook-cli schema --sql sqlite and export, checked by sqlite3 itself: the statements of the
 # sample database and of each real sample file load without error, and every table's exported rows
-# load into them with the same count. Also the quoting of awkward names in each dialect.
+# load into them with the same count; the Jet statements rebuild the same structure through
+# tabrook-cli sql. Also the quoting of awkward names in each dialect.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 sample="$2"
@@ -28,11 +29,26 @@ SQL
     done < <("$cli" tables "$file")
 }
 
+# The Jet statements of FILE, run by our own engine into a new file, give the same structure
+# (a Replication ID's automatic value and cascades have no Jet SQL, so they are left out).
+jet_round_trip() {
+    local file="$1" copy="$dir/round-trip.mdb"
+    rm -f "$copy"
+    "$cli" create "$copy" >/dev/null
+    "$cli" schema --sql jet "$file" >"$dir/schema.jet"
+    "$cli" sql -f "$dir/schema.jet" "$copy" >/dev/null 2>"$dir/err" || { fail "Jet statements of $file: $(cat "$dir/err")"; return; }
+    # Jet SQL of this generation has no cascade clauses either.
+    local normalise='s/^\(  field .*\tReplication ID\t.*\tattributes \)17$/\11/; s/\tcascade-[a-z]*//g'
+    expect_eq "$("$cli" schema "$copy" | sed "$normalise")" "$("$cli" schema "$file" | sed "$normalise")" "Jet round trip of $file"
+}
+
 load_into_sqlite "$sample"
+jet_round_trip "$sample"
 if [ -d "$fixtures" ]; then
     for fixture in "$fixtures"/*.mdb; do
         cp "$fixture" "$dir/fixture.mdb"
         load_into_sqlite "$dir/fixture.mdb"
+        jet_round_trip "$dir/fixture.mdb"
     done
 else
     echo "note: the real sample files are absent ($fixtures); only our own files were checked"
