@@ -15,6 +15,4 @@ void TBRK::Compress_Op_Click() {
     CompressDatabaseCommand(*this, posixVfs(), CompactionTempPath);
 }
 
-void TBRK::RemoveAll_Op_Click() {}
-
 }  // namespace tabrook
