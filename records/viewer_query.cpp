@@ -24,11 +24,8 @@ std::string ViewerQuery(const std::string& tableName, const std::string& orderFi
     return query;
 }
 
-Recordset OpenViewerRecordset(Database& db, const std::string& tableName,
-                              const std::string& orderField) {
-    ViewerQuery(tableName, orderField);  // refuses the names the query cannot hold
-    // Until the engine reads SELECT statements: the table itself, in its stored order.
-    return db.OpenRecordset(tableName, dbOpenDynaset);
+Recordset OpenViewerRecordset(Database& db, const std::string& tableName, const std::string& orderField) {
+    return db.OpenRecordset(ViewerQuery(tableName, orderField), dbOpenDynaset);
 }
 
 }  // namespace tabrook

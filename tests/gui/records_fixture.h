@@ -88,16 +88,6 @@ class RecViewTest : public TbrkTest {
         form->View_Op.action()->trigger();
     }
 
-    // Whether the engine opens the viewer's SELECT text (the ordered views need it).
-    static bool sqlSelectsWork() {
-        try {
-            AppState.Db->OpenRecordset("SELECT * FROM [MSysObjects] ", dbOpenDynaset).Close();
-            return true;
-        } catch (const EngineError&) {
-            return false;
-        }
-    }
-
     // All rows of `table` as texts, in stored order, read with a fresh recordset.
     static std::vector<std::vector<std::string>> tableTexts(const std::string& table);
 

@@ -153,7 +153,6 @@ TEST_F(RecViewTest, NavigationWalksTheRecordsAndBeepsAtBothEnds) {
 }
 
 TEST_F(RecViewTest, WithAFieldSelectedTheRecordsComeInThatFieldsOrder) {
-    if (!sqlSelectsWork()) GTEST_SKIP() << "the engine does not read SELECT statements yet";
     makeTable("People", peopleFields(), peopleRows());
     view("People", 1, [&](RecView& v) {
         std::vector<std::string> names;
