@@ -130,6 +130,28 @@ public:
         if (::rename(from.c_str(), to.c_str()) != 0) throwIoError("renaming", from, errno);
     }
 
+    void renameNoReplace(const std::string& from, const std::string& to) override {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (errno == EEXIST) throw EngineError(3204, "the file \"" + to + "\" already exists");
+        if (errno != EINVAL && errno != ENOSYS) throwIoError("renaming", from, errno);
+        // A file system without the flag: a second name made exclusively, then the first removed.
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            if (errno == EEXIST) throw EngineError(3204, "the file \"" + to + "\" already exists");
+            throwIoError("renaming", from, errno);
+        }
+        ::unlink(from.c_str());  // the file is at `to` now; a leftover first name harms nothing
+    }
+
+    void syncFolder(const std::string& folder) override {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) throwIoError("opening the folder", folder, errno);
+        const int result = ::fsync(fd);
+        const int code = errno;
+        ::close(fd);
+        // EINVAL: a file system whose folders cannot be flushed
+        if (result != 0 && code != EINVAL) throwIoError("flushing the folder", folder, code);
+    }
+
 private:
     [[noreturn]] static void throwOpenError(const std::string& path, OpenMode mode, int code) {
         switch (code) {
@@ -158,6 +180,12 @@ private:
 };
 
 }  // namespace
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 Vfs& posixVfs() {
     static PosixVfs vfs;

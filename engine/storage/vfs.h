@@ -40,7 +40,14 @@ public:
     virtual bool exists(const std::string& path) = 0;
     virtual void remove(const std::string& path) = 0;
     virtual void rename(const std::string& from, const std::string& to) = 0;
+    // Renames `from` to `to` only while `to` does not exist (3204 when it does), in one step.
+    virtual void renameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Flushes a folder's entries, so that files created or renamed in it survive a power loss.
+    virtual void syncFolder(const std::string& folder) = 0;
 };
+
+// The folder that holds `path` ("." for a bare file name).
+std::string folderOf(const std::string& path);
 
 // The process-wide real file system.
 Vfs& posixVfs();

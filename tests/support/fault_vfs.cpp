@@ -139,4 +139,14 @@ void FaultVfs::rename(const std::string& from, const std::string& to) {
     base_.rename(from, to);
 }
 
+void FaultVfs::renameNoReplace(const std::string& from, const std::string& to) {
+    checkAlive();
+    base_.renameNoReplace(from, to);
+}
+
+void FaultVfs::syncFolder(const std::string& folder) {
+    checkAlive();
+    base_.syncFolder(folder);
+}
+
 }  // namespace tabrook::testing

@@ -32,6 +32,8 @@ public:
     bool exists(const std::string& path) override;
     void remove(const std::string& path) override;
     void rename(const std::string& from, const std::string& to) override;
+    void renameNoReplace(const std::string& from, const std::string& to) override;
+    void syncFolder(const std::string& folder) override;
 
     // Called by the wrapped files.
     void beforeWrite(const std::string& path, VfsFile& file, uint64_t offset, size_t n, bool& cut);
