@@ -32,17 +32,28 @@ QFont PaintedPrinterDevice::qfont() const {
     return font;
 }
 
+const QFontMetricsF& PaintedPrinterDevice::metrics() {
+    QPaintDevice& device = metricsDevice();
+    if (!metrics_ || metricsDevice_ != &device) {
+        metrics_.emplace(qfont(), &device);
+        metricsDevice_ = &device;
+    }
+    return *metrics_;
+}
+
 void PaintedPrinterDevice::setFont(const PrinterFont& font) {
+    if (font == font_) return;
     font_ = font;
+    metrics_.reset();
     if (painter_) painter_->setFont(qfont());
 }
 
 double PaintedPrinterDevice::textWidth(const std::string& text) {
-    return QFontMetricsF(qfont(), &metricsDevice()).horizontalAdvance(QString::fromStdString(text));
+    return metrics().horizontalAdvance(QString::fromStdString(text));
 }
 
 double PaintedPrinterDevice::textHeight(const std::string&) {
-    return QFontMetricsF(qfont(), &metricsDevice()).height();
+    return metrics().height();
 }
 
 void PaintedPrinterDevice::applyOrientation(QPagedPaintDevice& device, int orientation) {
@@ -65,6 +76,7 @@ QPainter& PaintedPrinterDevice::painter() {
             throw ToolkitError(482, "The printer could not start the document.");
         }
         document_ = &device;
+        metrics_.reset();
         painter_ = std::move(painter);
         painter_->setFont(qfont());
     }
@@ -75,8 +87,7 @@ void PaintedPrinterDevice::drawText(double x, double y, const std::string& text)
     QPainter& p = painter();
     if (text.empty()) return;
     p.setPen(QPen(Qt::black));
-    const QFontMetricsF metrics(qfont(), document_);
-    p.drawText(QPointF(x, y + metrics.ascent()), QString::fromStdString(text));
+    p.drawText(QPointF(x, y + metrics().ascent()), QString::fromStdString(text));
 }
 
 void PaintedPrinterDevice::drawLine(double x1, double y1, double x2, double y2, int penWidth,
@@ -101,6 +112,7 @@ void PaintedPrinterDevice::endDoc() {
     const bool ended = painter_->end();
     painter_.reset();
     document_ = nullptr;
+    metrics_.reset();
     closeDocument();
     if (!ended) throw ToolkitError(482, "The printer could not finish the document.");
 }

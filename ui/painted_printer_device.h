@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <memory>
+#include <optional>
 
 #include "ui/printer_device.h"
 
@@ -43,11 +45,15 @@ class PaintedPrinterDevice : public PrinterDevice {
     QPaintDevice& metricsDevice();
     QPainter& painter();
     QFont qfont() const;
+    // The metrics of the current font on the device measured now, kept until either changes.
+    const QFontMetricsF& metrics();
 
     PrinterFont font_;
     int orientation_ = orientation::Portrait;
     QPagedPaintDevice* document_ = nullptr;
     std::unique_ptr<QPainter> painter_;
+    std::optional<QFontMetricsF> metrics_;
+    const QPaintDevice* metricsDevice_ = nullptr;
 };
 
 }  // namespace tabrook::ui
