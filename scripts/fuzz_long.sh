@@ -35,7 +35,7 @@ run_one() {
         seeds+=("$FUZZ_BUILD/seeds/open_file")
     fi
     local dict=()
-    [ -f "$ROOT/fuzz/$name.dict" ] && dict=(-dict="$ROOT/fuzz/$name.dict")
+    [ -f "$ROOT/fuzz/${name%%_*}.dict" ] && dict=(-dict="$ROOT/fuzz/${name%%_*}.dict")
     (cd "$logs" && "$binary" -jobs="$JOBS" -workers="$JOBS" -max_total_time="$SECONDS_EACH" \
         -timeout=20 -rss_limit_mb=2560 -max_len=524288 -print_final_stats=1 \
         -artifact_prefix="$FUZZ_BUILD/findings/$name/" "${dict[@]}" "$work" "${seeds[@]}" \

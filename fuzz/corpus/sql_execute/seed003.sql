@@ -1,0 +1,1 @@
+INSERT INTO People (Name, Age) VALUES ('Bob', 40.5)

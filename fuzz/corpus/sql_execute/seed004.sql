@@ -1,0 +1,1 @@
+INSERT INTO People (Name, Age) VALUES ('Cid', 41.5)

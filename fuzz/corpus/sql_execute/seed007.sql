@@ -1,0 +1,1 @@
+UPDATE People SET Age = 0 WHERE Name = 'Nobody'

@@ -1,0 +1,1 @@
+INSERT INTO People (Name) VALUES ('far too long a name')

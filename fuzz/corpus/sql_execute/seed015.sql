@@ -1,0 +1,1 @@
+SELECT Name, Age * 2 AS Twice INTO Copy FROM People

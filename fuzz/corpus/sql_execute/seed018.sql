@@ -1,0 +1,1 @@
+CREATE TABLE Bonus (Name TEXT(10), Extra SHORT)

@@ -1,0 +1,1 @@
+INSERT INTO People VALUE ('x')

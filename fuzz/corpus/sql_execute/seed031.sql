@@ -1,0 +1,1 @@
+DELETE * FROM People IN 'c:\other.mdb'

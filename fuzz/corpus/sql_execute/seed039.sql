@@ -1,0 +1,1 @@
+INSERT INTO Child (ParentID, Label) VALUES (2, 'orphan')

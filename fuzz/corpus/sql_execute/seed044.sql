@@ -1,0 +1,1 @@
+INSERT INTO Parent (ID, Code) VALUES (5, 'one')

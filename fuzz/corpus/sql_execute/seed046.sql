@@ -1,0 +1,1 @@
+SELECT ID, Code, Extra FROM Parent

@@ -1,0 +1,1 @@
+DROP INDEX ByLabel ON Child

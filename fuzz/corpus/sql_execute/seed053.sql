@@ -1,0 +1,1 @@
+ALTER TABLE Child RENAME Label

@@ -1,0 +1,1 @@
+SELECT ID FROM N WHERE T Like '?eta' OR T Like '*#' OR T Like '[x-z]*'

@@ -1,0 +1,1 @@
+INSERT INTO Sales VALUES ('north', 'Bob', 5, 1.5, 2, #1/5/1997#)

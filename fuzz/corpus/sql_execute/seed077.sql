@@ -1,0 +1,1 @@
+INSERT INTO Sales VALUES ('South', 'Cid', 2, 4, 3, #2/1/1997#)

@@ -1,0 +1,1 @@
+INSERT INTO Sales VALUES ('South', 'Cid', Null, 6, 4, Null)

@@ -1,0 +1,1 @@
+SELECT Region, Min(Price), Max(Price), Avg(Price) FROM Sales GROUP BY Region

@@ -1,0 +1,1 @@
+SELECT StDev(Units), Var(Units), VarP(Units) FROM Sales WHERE Region = 'North'

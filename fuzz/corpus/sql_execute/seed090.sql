@@ -1,0 +1,1 @@
+SELECT Region, Rep FROM Sales GROUP BY Region

@@ -1,0 +1,1 @@
+SELECT Region FROM Sales WHERE Sum(Units) > 3 GROUP BY Region

@@ -1,0 +1,1 @@
+CREATE INDEX ByCustomer ON Orders (CustID)

@@ -1,0 +1,1 @@
+CREATE TABLE [Order Notes] (OrderID LONG, Note TEXT(40))

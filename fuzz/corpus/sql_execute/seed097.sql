@@ -1,0 +1,1 @@
+INSERT INTO Customers VALUES (1, 'Ann', 'Oslo')

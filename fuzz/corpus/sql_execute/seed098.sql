@@ -1,0 +1,1 @@
+INSERT INTO Customers VALUES (2, 'Bob', 'Bergen')

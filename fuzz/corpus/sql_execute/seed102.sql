@@ -1,0 +1,1 @@
+INSERT INTO Orders (CustID, Amount, ShipCity) VALUES (2, 7, 'Bergen')

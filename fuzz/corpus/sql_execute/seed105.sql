@@ -1,0 +1,1 @@
+SELECT c.Name, o.Amount FROM Customers c, Orders o WHERE c.CustID = o.CustID

@@ -1,0 +1,1 @@
+SELECT Customers.Name, Orders.OrderID FROM Customers INNER JOIN Orders ON Customers.CustID = Orders.CustID

@@ -1,0 +1,1 @@
+SELECT Item, Qty FROM [Order Lines] ORDER BY Qty DESC, Item

@@ -1,0 +1,1 @@
+SELECT [Order Lines].Item, Qty * Price AS Total FROM [Order Lines] WHERE Paid

@@ -1,0 +1,1 @@
+SELECT Item FROM [Order Lines] WHERE Shipped Is Not Null AND Shipped < #2/1/1997#

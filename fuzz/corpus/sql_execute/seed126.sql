@@ -1,0 +1,1 @@
+SELECT TOP 2 Item FROM [Order Lines] ORDER BY Qty

@@ -1,0 +1,1 @@
+SELECT TOP 50 PERCENT Item, Qty FROM [Order Lines] ORDER BY Qty DESC

@@ -1,0 +1,1 @@
+SELECT Item FROM [Order Lines] a b

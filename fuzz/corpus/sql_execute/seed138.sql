@@ -1,0 +1,1 @@
+SELECT Item FROM [Order Lines] a JOIN [Order Lines] b ON a.ID = b.ID

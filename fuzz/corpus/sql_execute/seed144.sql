@@ -1,0 +1,1 @@
+CREATE TABLE Stock (ItemID LONG, Store TEXT(10), Qty LONG)

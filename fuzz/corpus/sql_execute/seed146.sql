@@ -1,0 +1,1 @@
+INSERT INTO Items VALUES (2, 'ink', 4)

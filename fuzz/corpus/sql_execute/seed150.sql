@@ -1,0 +1,1 @@
+INSERT INTO Stock VALUES (1, 'B', 0)

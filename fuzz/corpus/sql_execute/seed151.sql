@@ -1,0 +1,1 @@
+INSERT INTO Stock VALUES (3, 'A', 5)

@@ -1,0 +1,1 @@
+SELECT Name FROM Items i WHERE EXISTS (SELECT * FROM Stock s WHERE s.ItemID = i.ID AND s.Store = 'B')

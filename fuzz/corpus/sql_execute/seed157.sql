@@ -1,0 +1,1 @@
+SELECT Name FROM Items WHERE Price < ANY (SELECT Price FROM Items WHERE ID = 3)

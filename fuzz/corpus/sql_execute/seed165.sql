@@ -1,0 +1,1 @@
+SELECT Name FROM Items WHERE ID IN (SELECT ItemID, Qty FROM Stock)

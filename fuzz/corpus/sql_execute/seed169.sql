@@ -1,0 +1,1 @@
+DELETE FROM Customers WHERE Born < #1975-01-01#

@@ -1,0 +1,1 @@
+SELECT * INTO Copy FROM Kinds

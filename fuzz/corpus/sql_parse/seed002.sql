@@ -1,0 +1,1 @@
+INSERT INTO People (Name, Age, Joined) VALUES ('Ann', '31', '1997-01-02')

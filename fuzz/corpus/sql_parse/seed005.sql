@@ -1,0 +1,1 @@
+SELECT ID, Name, Age, Joined FROM People

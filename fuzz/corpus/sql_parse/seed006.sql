@@ -1,0 +1,1 @@
+UPDATE People SET Age = Age + 1 WHERE Age > 35

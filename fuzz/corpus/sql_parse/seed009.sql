@@ -1,0 +1,1 @@
+UPDATE People SET Name = 'Same'

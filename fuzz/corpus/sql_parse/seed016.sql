@@ -1,0 +1,1 @@
+SELECT Name, Twice FROM Copy

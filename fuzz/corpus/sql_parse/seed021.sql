@@ -1,0 +1,1 @@
+DELETE People.* FROM People INNER JOIN Bonus ON People.Name = Bonus.Name

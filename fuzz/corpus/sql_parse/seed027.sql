@@ -1,0 +1,1 @@
+UPDATE People Age = 3

@@ -1,0 +1,1 @@
+DELETE * FROM People; DROP TABLE People

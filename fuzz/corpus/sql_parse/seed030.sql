@@ -1,0 +1,1 @@
+SELECT * INTO Elsewhere IN 'other.mdb' FROM People

@@ -1,0 +1,1 @@
+INSERT INTO Parent VALUES (1, 'one')

@@ -1,0 +1,1 @@
+INSERT INTO N VALUES (2, 'beta', -4, #1/1/1997#)

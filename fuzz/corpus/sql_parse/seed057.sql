@@ -1,0 +1,1 @@
+INSERT INTO N VALUES (3, 'Gamma7', Null, Null)

@@ -1,0 +1,1 @@
+SELECT ID FROM N WHERE T Like '[!a-b]*'

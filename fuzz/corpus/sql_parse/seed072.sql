@@ -1,0 +1,1 @@
+SELECT NoSuchFunction(ID) FROM N

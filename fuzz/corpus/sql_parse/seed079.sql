@@ -1,0 +1,1 @@
+INSERT INTO Sales VALUES ('East', Null, 10, Null, 5, #3/1/1997#)

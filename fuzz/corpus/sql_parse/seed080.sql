@@ -1,0 +1,1 @@
+SELECT Region, Count(*) AS N, Count(Units) AS U, Sum(Units) AS S FROM Sales GROUP BY Region

@@ -1,0 +1,1 @@
+SELECT Count(*), Sum(Cost), Min(Sold), Max(Sold) FROM Sales

@@ -1,0 +1,1 @@
+SELECT Count(*) AS N, Sum(Units) AS S FROM Sales WHERE Region = 'West'

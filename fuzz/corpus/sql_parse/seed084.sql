@@ -1,0 +1,1 @@
+SELECT Region FROM Sales GROUP BY Region HAVING Count(*) > 1

@@ -1,0 +1,1 @@
+SELECT Rep, Count(*) FROM Sales GROUP BY Rep ORDER BY Rep

@@ -1,0 +1,1 @@
+SELECT Region, First(Rep), Last(Units) FROM Sales WHERE Region <> 'East' GROUP BY Region

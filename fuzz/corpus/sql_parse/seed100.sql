@@ -1,0 +1,1 @@
+INSERT INTO Orders (CustID, Amount, ShipCity) VALUES (1, 10, 'Oslo')

@@ -1,0 +1,1 @@
+INSERT INTO Orders (CustID, Amount, ShipCity) VALUES (9, 1, 'Nowhere')

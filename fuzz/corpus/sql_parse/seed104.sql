@@ -1,0 +1,1 @@
+INSERT INTO [Order Notes] VALUES (2, 'fragile')

@@ -1,0 +1,1 @@
+INSERT INTO [Order Lines] (Item, Qty, Price) VALUES ('apple', 7, 1.25)

@@ -1,0 +1,1 @@
+SELECT ID, Item FROM [Order Lines] WHERE Item = 'APPLE'

@@ -1,0 +1,1 @@
+SELECT DISTINCT Qty FROM [Order Lines] ORDER BY Qty

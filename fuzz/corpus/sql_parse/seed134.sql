@@ -1,0 +1,1 @@
+SELECT ID FROM [Order Lines] a, [Order Lines] b

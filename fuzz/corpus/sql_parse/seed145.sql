@@ -1,0 +1,1 @@
+INSERT INTO Items VALUES (1, 'pen', 1.5)

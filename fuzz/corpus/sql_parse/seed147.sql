@@ -1,0 +1,1 @@
+INSERT INTO Items VALUES (3, 'pad', 2.25)

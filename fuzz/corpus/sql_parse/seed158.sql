@@ -1,0 +1,1 @@
+SELECT Name FROM Items WHERE Price = SOME (SELECT 4 FROM Stock)

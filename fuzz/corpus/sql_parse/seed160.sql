@@ -1,0 +1,1 @@
+SELECT Name FROM Items WHERE Price = (SELECT Max(Price) FROM Items)

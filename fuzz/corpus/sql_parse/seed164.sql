@@ -1,0 +1,1 @@
+SELECT Name FROM Items WHERE ID = (SELECT ItemID FROM Stock)

@@ -1,0 +1,1 @@
+SELECT ID, Name FROM Items UNION SELECT Store FROM Stock

@@ -1,0 +1,1 @@
+UPDATE Orders SET Note = Note & 'x' WHERE CustomerId IN (SELECT Id FROM Customers WHERE City LIKE 'O*')

@@ -1,0 +1,1 @@
+ALTER TABLE Orders ADD COLUMN Extra TEXT(5)

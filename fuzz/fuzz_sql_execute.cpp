@@ -1,0 +1,58 @@
+// Fuzzer: any text run as SQL on a fresh copy of a small fixed database: a SELECT opened as a
+// snapshot and read (up to a few thousand rows), anything else executed. Each ends in a result or
+// an EngineError, and the file is consistent afterwards.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/dao/dao.h"
+#include "engine/maint/check_database.h"
+#include "fuzz/fuzz_sql_database.h"
+#include "fuzz/fuzz_temp_file.h"
+
+using namespace tabrook;
+
+namespace {
+
+constexpr int kMaxRows = 5000;
+
+void readRows(Recordset& rs) {
+    Fields fields = rs.Fields();
+    for (int row = 0; row < kMaxRows && !rs.Eof(); ++row, rs.MoveNext())
+        for (int i = 0; i < fields.Count(); ++i) fields[i].GetValue();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = fuzz::scratchPath("execute.mdb");
+    std::filesystem::copy_file(fuzz::sqlFuzzDatabase(), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(path + "-journal");
+    const std::string sql(reinterpret_cast<const char*>(data), size);
+    {
+        Database db = DBEngine::instance().OpenDatabase(path, true, false);
+        try {
+            Recordset rs = db.OpenRecordset(sql, dbOpenSnapshot);
+            readRows(rs);
+            rs.Close();
+        } catch (const EngineError& e) {
+            if (e.number == 3219) {  // not a SELECT: run it as an action
+                try {
+                    db.Execute(sql);
+                    db.RecordsAffected();
+                } catch (const EngineError&) {
+                }
+            }
+        }
+        db.Close();
+    }
+    const std::vector<std::string> problems = checkDatabase(posixVfs(), path);
+    if (!problems.empty()) {
+        std::fprintf(stderr, "the database is inconsistent after the statement: %s\n",
+                     problems.front().c_str());
+        std::abort();
+    }
+    return 0;
+}
