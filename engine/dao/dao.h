@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/value/engine_error.h"
@@ -252,6 +253,12 @@ public:
     // ALTER, DROP) as one atomic change; a SELECT is refused with 3065. `options` is accepted for
     // the object model's signature and not used.
     void Execute(const std::string& sql, int options = 0);
+    // The same with values for the statement's parameters, by name (case-insensitive): the names
+    // its PARAMETERS clause declares (converted to the declared types), or any name that is no
+    // field. A name with neither a field nor a value is 3061.
+    using QueryParameters = std::vector<std::pair<std::string, Value>>;
+    Recordset OpenRecordset(const std::string& sql, int type, const QueryParameters& parameters);
+    void Execute(const std::string& sql, const QueryParameters& parameters, int options = 0);
     // The rows the last Execute inserted, changed or deleted (0 for a definition statement).
     int64_t RecordsAffected() const;
     // The plan the SQL engine chooses for a SELECT, one line a step ("scan [T]", "index ...").
