@@ -133,7 +133,8 @@ struct WorkspaceState {
 
 // A recordset over the rows of an SQL SELECT (engine/dao/sql_recordset.cpp): 3219 for any other
 // statement; an editable dynaset when the query reads one table's columns, else its rows held.
-Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::string& sql, int type);
+Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::string& sql, int type,
+                           const Database::QueryParameters& parameters = {});
 // FieldSize() of a held query row's value: the bytes of its data.
 int64_t resultValueSize(RecordsetState& rs, size_t column);
 

@@ -217,13 +217,13 @@ DataType storedType(const ResultColumn& c, int32_t& size) {
 }
 
 int64_t selectInto(Database& db, const std::shared_ptr<DatabaseState>& state,
-                   const Statement& statement) {
+                   const Statement& statement, const ParameterValues& parameters) {
     const SelectStmt& select = *std::get<SelectPtr>(statement.body);
     if (tableExists(db, select.into))
         throw EngineError(kTableExists, "table \"" + select.into + "\" already exists");
     SelectStmt query = select;
     query.into.clear();
-    ResultSet rows = selectRows(state->jet(), query, statement.parameters, {});
+    ResultSet rows = selectRows(state->jet(), query, statement.parameters, parameters);
     TableDef table = db.CreateTableDef(select.into);
     for (const ResultColumn& c : rows.columns) {
         int32_t size = 0;
@@ -251,7 +251,12 @@ int64_t selectInto(Database& db, const std::shared_ptr<DatabaseState>& state,
 
 }  // namespace
 
-void Database::Execute(const std::string& text, int /*options*/) {
+void Database::Execute(const std::string& text, int options) {
+    Execute(text, QueryParameters{}, options);
+}
+
+void Database::Execute(const std::string& text, const QueryParameters& parameters,
+                       int /*options*/) {
     DatabaseState& s = state();
     JetFile& jet = s.jet();
     const Statement statement = parse(text);
@@ -264,16 +269,25 @@ void Database::Execute(const std::string& text, int /*options*/) {
         Database& db;
         const std::shared_ptr<DatabaseState>& state;
         const Statement& statement;
-        int64_t operator()(const SelectPtr&) { return selectInto(db, state, statement); }
-        int64_t operator()(const InsertStmt&) { return runDataChange(state->jet(), statement); }
-        int64_t operator()(const UpdateStmt&) { return runDataChange(state->jet(), statement); }
-        int64_t operator()(const DeleteStmt&) { return runDataChange(state->jet(), statement); }
+        const ParameterValues& parameters;
+        int64_t operator()(const SelectPtr&) {
+            return selectInto(db, state, statement, parameters);
+        }
+        int64_t operator()(const InsertStmt&) {
+            return runDataChange(state->jet(), statement, parameters);
+        }
+        int64_t operator()(const UpdateStmt&) {
+            return runDataChange(state->jet(), statement, parameters);
+        }
+        int64_t operator()(const DeleteStmt&) {
+            return runDataChange(state->jet(), statement, parameters);
+        }
         int64_t operator()(const CreateTableStmt& st) { return createTable(db, st), 0; }
         int64_t operator()(const AlterTableStmt& st) { return alterTable(db, st), 0; }
         int64_t operator()(const CreateIndexStmt& st) { return createIndex(db, st), 0; }
         int64_t operator()(const DropStmt& st) { return drop(db, st), 0; }
     };
-    s.recordsAffected = std::visit(Visitor{*this, s_, statement}, statement.body);
+    s.recordsAffected = std::visit(Visitor{*this, s_, statement, parameters}, statement.body);
 }
 
 int64_t Database::RecordsAffected() const {

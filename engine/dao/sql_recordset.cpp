@@ -8,7 +8,7 @@
 namespace tabrook {
 
 Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::string& sql,
-                           int type) {
+                           int type, const Database::QueryParameters& parameters) {
     JetFile& jet = db->jet();
     sql::Statement statement;
     try {
@@ -24,7 +24,7 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
         throw EngineError(
             sql::kInvalidOperation,
             "only a SELECT query can be opened as a recordset; run other statements with Execute");
-    sql::SelectRun run = sql::runSelect(jet, statement, type == dbOpenDynaset);
+    sql::SelectRun run = sql::runSelect(jet, statement, type == dbOpenDynaset, parameters);
     auto rs = std::make_shared<RecordsetState>();
     rs->database = db;
     rs->type = type;
@@ -63,6 +63,15 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
     }
     rs->fields = std::move(fields);
     return Recordset(rs);
+}
+
+Recordset Database::OpenRecordset(const std::string& sql, int type,
+                                  const QueryParameters& parameters) {
+    if (type != dbOpenDynaset && type != dbOpenSnapshot)
+        throw EngineError(sql::kInvalidOperation,
+                          "a query with parameters opens as a dynaset or a snapshot");
+    state().jet();
+    return openSqlRecordset(s_, sql, type, parameters);
 }
 
 int64_t resultValueSize(RecordsetState& rs, size_t column) {

@@ -105,6 +105,9 @@ struct SelectStmt {
     SelectPtr unionNext;
     bool unionAll = false;
     size_t pos = 0;
+    // TRANSFORM value SELECT ... GROUP BY ... PIVOT pivot [IN (pivotIn)]: a crosstab.
+    ExprPtr transform, pivot;
+    std::vector<ExprPtr> pivotIn;
 };
 
 struct ColumnDef {

@@ -214,6 +214,13 @@ std::string defaultName(const Expr& e, int& unnamed) {
 
 }  // namespace
 
+void Binder::bindConstant(Expr& e) {
+    QueryPlan none;
+    BindScope scope;
+    scope.plan = &none;
+    bindExpr(e, scope);
+}
+
 void Binder::bindExpr(Expr& e, BindScope& scope) {
     switch (e.kind) {
         case ExprKind::Literal:

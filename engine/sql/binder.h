@@ -31,6 +31,8 @@ struct Binder {
     const TableDefinition& definitionOf(const CatalogEntry& entry);
     // Binds an expression over the given sources (UPDATE / DELETE use this).
     void bindExpr(Expr& e, BindScope& scope);
+    // Binds an expression that reads no table (a crosstab's IN list).
+    void bindConstant(Expr& e);
 };
 
 // The columns of a stored table as a query sees them.

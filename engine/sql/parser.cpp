@@ -55,6 +55,7 @@ class Parser {
 
     SelectPtr select();
     SelectPtr selectCore();
+    SelectPtr transform();
     std::vector<FromPtr> fromList();
     FromPtr fromJoin();
     FromPtr fromPrimary();
@@ -171,9 +172,7 @@ Statement Parser::statement() {
     } else if (first.is("DROP")) {
         st.body = drop();
     } else if (first.is("TRANSFORM")) {
-        code_ = kNotAStatement;
-        throw EngineError(kNotSupported,
-                          "TRANSFORM ... PIVOT crosstab queries are not supported yet");
+        st.body = transform();
     } else {
         code_ = kNotAStatement;
         fail(
@@ -235,6 +234,32 @@ SelectPtr Parser::select() {
         expect("OPTION");
     }
     return first;
+}
+
+SelectPtr Parser::transform() {
+    code_ = kSyntaxInTransform;
+    expect("TRANSFORM");
+    code_ = kSyntaxInExpression;
+    ExprPtr value = expr();
+    code_ = kSyntaxInTransform;
+    if (!peek().is("SELECT")) fail("expected the SELECT of the crosstab");
+    SelectPtr s = select();
+    s->transform = value;
+    code_ = kSyntaxInTransform;
+    expect("PIVOT");
+    code_ = kSyntaxInExpression;
+    s->pivot = concat();  // not a comparison: IN after it is the list of columns
+    if (accept("IN")) {
+        expectSymbol("(");
+        do s->pivotIn.push_back(expr());
+        while (acceptSymbol(","));
+        expectSymbol(")");
+    }
+    if (s->groupBy.empty()) {
+        code_ = kSyntaxInTransform;
+        fail("a crosstab needs GROUP BY before PIVOT");
+    }
+    return s;
 }
 
 SelectPtr Parser::selectCore() {

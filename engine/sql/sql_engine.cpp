@@ -9,6 +9,7 @@
 #include "engine/sql/parser.h"
 #include "engine/sql/planner.h"
 #include "engine/sql/syntax_errors.h"
+#include "engine/sql/transform.h"
 #include "engine/value/date_time.h"
 #include "engine/value/engine_error.h"
 
@@ -69,10 +70,14 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
                     const ParameterValues& parameters) {
     const SelectPtr& select = std::get<SelectPtr>(statement.body);
     Binder binder{jet, statement.parameters, parameters};
-    auto plan = binder.bindSelect(*select);
     QueryContext ctx{jet};
     ctx.eval.now = currentTime();
     SelectRun run;
+    if (select->transform) {
+        run.result = runTransform(binder, *select, ctx);
+        return run;
+    }
+    auto plan = binder.bindSelect(*select);
     RunOptions options;
     const bool canEdit = editable(*plan) && wantEditable;
     if (canEdit) {
@@ -91,9 +96,10 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
 ResultSet selectRows(JetFile& jet, const SelectStmt& select, const std::vector<Parameter>& declared,
                      const ParameterValues& parameters) {
     Binder binder{jet, declared, parameters};
-    auto plan = binder.bindSelect(select);
     QueryContext ctx{jet};
     ctx.eval.now = currentTime();
+    if (select.transform) return runTransform(binder, select, ctx);
+    auto plan = binder.bindSelect(select);
     return runQuery(*plan, ctx);
 }
 

@@ -41,6 +41,8 @@ const char* clauseOf(int code) {
             return "syntax error in DROP TABLE or DROP INDEX";
         case kNotAStatement:
             return "not an SQL statement";
+        case kSyntaxInTransform:
+            return "syntax error in TRANSFORM statement";
         case kTextAfterEnd:
             return "characters found after the end of the SQL statement";
         default:

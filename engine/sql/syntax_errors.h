@@ -30,6 +30,7 @@ constexpr int kSyntaxInConstraint = 3289;
 constexpr int kSyntaxInAlterTable = 3293;
 constexpr int kSyntaxInDrop = 3295;
 constexpr int kNotAStatement = 3129;
+constexpr int kSyntaxInTransform = 3130;
 constexpr int kTextAfterEnd = 3142;
 constexpr int kExecuteSelect = 3065;
 constexpr int kTableNotFound = 3078;

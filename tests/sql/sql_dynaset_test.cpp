@@ -166,5 +166,29 @@ TEST_F(SqlRecordset, StatementsGoWhereTheyBelong) {
     rs.Close();
 }
 
+TEST_F(SqlRecordset, ParametersTakeTheValuesGivenByName) {
+    const Database::QueryParameters least{{"least score", Value::text("25")}};
+    Recordset rs = db.OpenRecordset(
+        "PARAMETERS [Least Score] LONG; SELECT Name FROM [My Table] WHERE Score >= [Least Score] "
+        "ORDER BY Score",
+        dbOpenSnapshot, least);
+    EXPECT_EQ(names(rs), (std::vector<std::string>{"charlie", "delta"}));
+    rs.Close();
+    db.Execute("UPDATE [My Table] SET Score = Score + Bonus WHERE Name = Who",
+               {{"Bonus", Value::longInt(1)}, {"who", Value::text("alpha")}});
+    EXPECT_EQ(db.RecordsAffected(), 1);
+    try {
+        db.Execute("DELETE FROM [My Table] WHERE Name = Who", {{"Bonus", Value::longInt(1)}});
+        ADD_FAILURE() << "a missing parameter was accepted";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.number, 3061);
+        EXPECT_NE(e.text.find("Who"), std::string::npos) << e.text;
+    }
+    Recordset check =
+        db.OpenRecordset("SELECT Score FROM [My Table] WHERE Name = 'alpha'", dbOpenSnapshot);
+    EXPECT_EQ(check.Fields()[0].GetValue().asLong(), 11);
+    check.Close();
+}
+
 }  // namespace
 }  // namespace tabrook
