@@ -414,6 +414,13 @@ FromPtr Parser::fromPrimary() {
         return inner;
     }
     item->table = name("a table name");
+    if (peek().isSymbol(".") && (peek(1).kind == K::Name || peek(1).kind == K::BracketName)) {
+        // [connect string].table or database.table: another file
+        throw EngineError(
+            kOtherDatabase,
+            "\"" + item->table + "." + peek(1).text +
+                "\" names a table of another database: only the open database can be used");
+    }
     refuseOtherFile();
     item->alias = alias();
     refuseOtherFile();

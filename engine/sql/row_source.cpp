@@ -196,10 +196,13 @@ class Runner {
             if (s.used[i]) used.push_back(i);
         const std::vector<RowId> list = std::move(*ids);
         for (RowId id : list) {
-            uint32_t page = 0;
-            const auto bytes = fetchTableRow(pager, def, id, holder, page);
-            decoder.load(bytes, page);
-            for (size_t i : used) env_.row[s.offset + i] = decoder.value(s.columns[i].baseColumn);
+            if (!used.empty()) {  // a row no column of is read needs no fetching
+                uint32_t page = 0;
+                const auto bytes = fetchTableRow(pager, def, id, holder, page);
+                decoder.load(bytes, page);
+                for (size_t i : used)
+                    env_.row[s.offset + i] = decoder.value(s.columns[i].baseColumn);
+            }
             env_.rowIds[n.source] = id;
             next();
         }
