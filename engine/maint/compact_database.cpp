@@ -1,5 +1,6 @@
-// compactDatabase: a new database at the destination, the user tables copied strictly (damage in
-// the source stops it with 3049), then the destination closed; removed again if anything fails.
+// compactDatabase: a new database beside the destination, the user tables copied strictly (damage
+// in the source stops it with 3049), then flushed and renamed to the destination; removed again if
+// anything fails.
 #include "engine/maint/compact_database.h"
 
 #include "engine/maint/copy_tables.h"
@@ -23,17 +24,28 @@ void removeQuietly(Vfs& vfs, const std::string& path) {
 
 void compactDatabase(Vfs& vfs, const std::string& source, const std::string& destination) {
     if (vfs.exists(destination))
-        throw EngineError(kFileExists, "the file '" + destination + "' already exists; choose a new name");
+        throw EngineError(kFileExists,
+                          "the file '" + destination + "' already exists; choose a new name");
+    // Built under a name of its own beside the destination and given the destination's name only
+    // when complete and flushed, so that a crash never leaves a partial file under that name.
+    const std::string building = destination + ".compacting";
+    removeQuietly(vfs, journalPathFor(building));  // left by an earlier compaction cut short
+    removeQuietly(vfs, building);
     std::unique_ptr<JetFile> from = JetFile::open(vfs, source, true);
-    createDatabase(vfs, destination);
+    createDatabase(vfs, building);
     try {
-        std::unique_ptr<JetFile> to = JetFile::open(vfs, destination, false);
-        copyDatabase(*from, *to, CopyMode::Strict);
+        {
+            std::unique_ptr<JetFile> to = JetFile::open(vfs, building, false);
+            copyDatabase(*from, *to, CopyMode::Strict);
+        }
+        vfs.open(building, OpenMode::ReadOnly)->sync();
+        vfs.renameNoReplace(building, destination);
     } catch (...) {
-        removeQuietly(vfs, destination);
-        removeQuietly(vfs, journalPathFor(destination));
+        removeQuietly(vfs, building);
+        removeQuietly(vfs, journalPathFor(building));
         throw;
     }
+    vfs.syncFolder(folderOf(destination));
 }
 
 }  // namespace tabrook

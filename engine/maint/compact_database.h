@@ -10,7 +10,8 @@ namespace tabrook {
 
 // Writes the compacted copy of `source` to `destination`, which must not exist (3204; it is
 // created exclusively, so no other file is ever overwritten). 3045 when the source is open.
-// On any failure the unfinished destination is removed and the error passed on.
+// The copy is made as "<destination>.compacting" and renamed when complete and flushed; on any
+// failure it is removed and the error passed on.
 void compactDatabase(Vfs& vfs, const std::string& source, const std::string& destination);
 
 }  // namespace tabrook

@@ -211,14 +211,14 @@ void createDatabase(Vfs& vfs, const std::string& path) {
             std::unique_ptr<JetFile> jet = JetFile::open(vfs, building, false);
             jet->change([&] { insertCatalog(*jet); });
         }
-        if (vfs.exists(path)) throw EngineError(3204, "the file \"" + path + "\" already exists");
-        vfs.rename(building, path);
+        vfs.renameNoReplace(building, path);  // 3204 if a file took the name meanwhile
     } catch (...) {
         file.reset();
         removeQuietly(vfs, journalPathFor(building));
         removeQuietly(vfs, building);
         throw;
     }
+    vfs.syncFolder(folderOf(path));
 }
 
 }  // namespace tabrook

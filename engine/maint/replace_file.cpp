@@ -1,4 +1,5 @@
-// replaceFile: "<target>.replacing" written and flushed, then renamed over the target.
+// replaceFile: "<target>.replacing" written and flushed, then renamed over the target, and the
+// folder flushed so that the new name survives a power loss.
 #include "engine/maint/replace_file.h"
 
 #include <vector>
@@ -28,6 +29,7 @@ void replaceFile(Vfs& vfs, const std::string& finished, const std::string& targe
     try {
         copyFileExclusive(vfs, finished, temporary, created);
         vfs.rename(temporary, target);
+        vfs.syncFolder(folderOf(target));
     } catch (...) {
         if (created) {
             try {
