@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/sql/expr/operators.h"
+#include "engine/storage/code_page.h"
+#include "engine/storage/text_sort.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook::sql {
@@ -245,6 +248,29 @@ TEST(SqlExprOperators, SortOrderPutsNullsFirstAndComparesAcrossKinds) {
     EXPECT_EQ(compareForSort(T("Straße"), T("STRASSE")), 0);  // the sort order's ligature
     EXPECT_EQ(compareForSort(T("Émile"), T("émile")), 0);
     EXPECT_EQ(compareForSort(I(1), Yes()) > 0, true);  // True is -1
+}
+
+TEST(SqlExprOperators, TextOrderIsTheStoredSortOrder) {
+    // Random texts over a small alphabet (so that prefixes and ties are common) of case pairs,
+    // punctuation, digits, blanks, control characters and accented letters.
+    const std::vector<std::string> alphabet = {"a", "A", "b",  "B",    "e", "E", "z", " ", "-", "'",
+                                               "0", "9", "\t", "\x01", "é", "É", "ß", "æ", "~"};
+    std::mt19937 rng(7);
+    auto randomText = [&] {
+        std::string out;
+        const int length = std::uniform_int_distribution<int>(0, 5)(rng);
+        for (int i = 0; i < length; ++i)
+            out += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+        return out;
+    };
+    const CodePage& page = CodePage::get(1252);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string a = randomText(), b = randomText();
+        const int expected = compareText(page.encode(a), page.encode(b));
+        const int got = compareForSort(T(a), T(b));
+        EXPECT_EQ((got > 0) - (got < 0), expected) << "\"" << a << "\" vs \"" << b << "\"";
+        EXPECT_EQ(applyBinary(Op::Equal, T(a), T(b)), Value::boolean(expected == 0));
+    }
 }
 
 TEST(SqlExprOperators, OnlyTrueValuesPassACondition) {

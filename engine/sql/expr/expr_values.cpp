@@ -1,6 +1,8 @@
 // Operand kinds, numbers and dates read from values and texts, the CStr form, text comparison.
 #include "engine/sql/expr/expr_values.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -377,7 +379,48 @@ std::string storedBytes(std::string_view utf8) {
 
 }  // namespace
 
+namespace {
+
+// Bytes whose sort key part is one primary weight and no diacritic: a text made only of them has
+// the key "primaries, then 0", which compareSimple walks without building it.
+const std::array<bool, 256>& simpleBytes() {
+    static const std::array<bool, 256> simple = [] {
+        std::array<bool, 256> out{};
+        for (int b = 0; b < 256; ++b) {
+            const TextSortWeight& w = kGeneralTextSort[static_cast<size_t>(b)];
+            out[static_cast<size_t>(b)] =
+                b < 0x80 && w.primary[1] == 0 && (w.slots == 0 || w.diacritic == 2);
+        }
+        return out;
+    }();
+    return simple;
+}
+
+std::optional<int> compareSimple(std::string_view a, std::string_view b) {
+    const auto& simple = simpleBytes();
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+        if (!simple[x] || !simple[y]) return std::nullopt;
+        const uint8_t wx = kGeneralTextSort[x].primary[0], wy = kGeneralTextSort[y].primary[0];
+        if (wx != wy) return wx < wy ? -1 : 1;
+    }
+    for (size_t i = n; i < a.size(); ++i) {
+        if (!simple[static_cast<uint8_t>(a[i])]) return std::nullopt;
+    }
+    for (size_t i = n; i < b.size(); ++i) {
+        if (!simple[static_cast<uint8_t>(b[i])]) return std::nullopt;
+    }
+    // Equal weights so far: the shorter key (its terminating 0 at most equal to the longer one's
+    // next weight, and then a proper prefix) comes first.
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
 int compareTextValues(std::string_view a, std::string_view b) {
+    if (const auto simple = compareSimple(a, b)) return *simple;
     if (isAscii(a) && isAscii(b)) return compareText(a, b);
     return compareText(storedBytes(a), storedBytes(b));
 }

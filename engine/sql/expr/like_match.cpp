@@ -102,7 +102,15 @@ bool likeMatch(std::string_view text, std::string_view pattern) {
         lastPattern = pattern;
     }
     const std::vector<PatternItem>& items = lastItems;
-    std::u32string t = decodeUtf8(text);
+    thread_local std::u32string t;
+    t.clear();
+    for (unsigned char c : text) {
+        if (c >= 0x80) {  // not ASCII: decode the whole text
+            t = decodeUtf8(text);
+            break;
+        }
+        t.push_back(c);
+    }
     for (char32_t& c : t) c = foldCase(c);
     // Greedy match with one backtrack point: the last * seen.
     size_t ti = 0, pi = 0;

@@ -50,8 +50,11 @@ Value applyBinary(BinaryOp op, const Value& left, const Value& right) {
     }
     if (left.isNull() || right.isNull()) return Value();
     if (isComparison(op)) return Value::boolean(comparisonHolds(op, compareValues(left, right)));
-    if (op == BinaryOp::Like)
+    if (op == BinaryOp::Like) {
+        if (left.kind() == Value::Kind::Text && right.kind() == Value::Kind::Text)
+            return Value::boolean(likeMatch(left.asText(), right.asText()));
         return Value::boolean(likeMatch(vbaText(left, "Like"), vbaText(right, "Like")));
+    }
     return arithmetic(op, left, right);
 }
 
