@@ -10,6 +10,7 @@
 #include "ui/buttons.h"
 #include "ui/form.h"
 #include "ui/grid.h"
+#include "ui/key_preview.h"
 #include "ui/label.h"
 #include "ui/text_box.h"
 
@@ -40,6 +41,8 @@ class tbrksql : public ui::Form {
     void btnExecute_Click();
     void btnReturn_Click();
     void btnClose_Click();
+    // Escape presses the cancel button, btnClose, while it is shown.
+    void Form_KeyDown(int& keyCode);
 
     // A listing holds at most this many records.
     static constexpr int kMaxListed = 2000;
@@ -51,6 +54,8 @@ class tbrksql : public ui::Form {
   private:
     void applyLayout();
     void showWorking();
+
+    ui::KeyPreview keyPreview_;
 };
 
 }  // namespace tabrook

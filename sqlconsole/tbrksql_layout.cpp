@@ -35,7 +35,8 @@ tbrksql::tbrksql()
       sqlText(add<ui::TextBox>("sqlText", true)),
       btnClose(add<ui::CommandButton>("btnClose", "&Close Recordset")),
       Grid1(add<ui::Grid>("Grid1")),
-      cWorking(add<ui::Panel3D>("cWorking", "WORKING !   Please Wait...")) {
+      cWorking(add<ui::Panel3D>("cWorking", "WORKING !   Please Wait...")),
+      keyPreview_(*this, [this](int& keyCode) { Form_KeyDown(keyCode); }) {
     setCaption("Tabrook 3.0  SQL Form");
     setBackColor(ui::color::LightGrey);
     setFont(kDesignFont, kFontPoints, true);

@@ -1,5 +1,5 @@
-// tbrksql's window events and small buttons: load, paint, the enabling of the two action buttons
-// as the text is typed, Clear, Exit and Close Recordset.
+// tbrksql's window events and small buttons: load, paint, the Escape key, the enabling of the two
+// action buttons as the text is typed, Clear, Exit and Close Recordset.
 #include "shell/centre_form.h"
 #include "shell/error_trap.h"
 #include "shell/outlines.h"
@@ -45,6 +45,13 @@ void tbrksql::btnClose_Click() {
     Trap(section, [&] { Grid1.setCols(2); });
     Trap(section, [&] { btnClose.setVisible(false); });
     Trap(section, [&] { Grid1.setVisible(false); });
+}
+
+void tbrksql::Form_KeyDown(int& keyCode) {
+    constexpr int kEscape = 27;
+    if (keyCode != kEscape || !btnClose.Visible() || !btnClose.Enabled()) return;
+    keyCode = 0;
+    btnClose_Click();
 }
 
 void tbrksql::showWorking() {

@@ -312,8 +312,9 @@ TEST_F(ConsoleTest, EachCellIsFormattedByItsFieldTypeAndATabSpreadsOverTheNextCe
         const double widths[] = {450, 450, 800, 800, 800, 800, 800, 1000, 1200, 1500};
         for (int col = 0; col < 10; ++col)
             EXPECT_NEAR(c.Grid1.ColWidth(col), widths[col], 15) << col;
-        // Close Recordset: one row, two columns, hidden; the next listing refills the same grid.
-        c.btnClose.button()->click();
+        // Close Recordset (Escape: the window's cancel button): one row, two columns, hidden;
+        // the next listing refills the same grid.
+        QTest::keyClick(c.sqlText.plainEdit(), Qt::Key_Escape);
         EXPECT_FALSE(c.Grid1.Visible());
         EXPECT_FALSE(c.btnClose.Visible());
         EXPECT_EQ(c.Grid1.Rows(), 1);
