@@ -2,12 +2,15 @@
 // alignment codes, texts and rules skipped beyond the page, texts cut at its right edge.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "printing/page_grid.h"
 #include "shell/app_state.h"
 #include "shell/error_trap.h"
 #include "tests/gui/printing_recorder.h"
 #include "tests/gui/scripted_prompter.h"
 #include "ui/printer.h"
+#include "ui/toolkit_error.h"
 
 namespace tabrook::testing {
 namespace {
@@ -172,6 +175,43 @@ TEST_F(PrintingGridTest, FitToWidthKeepsWholeCharacters) {
     EXPECT_EQ(FitToWidth("abcdef", 239), "abcde");
     EXPECT_EQ(FitToWidth("äöüß", 100), "äö");
     EXPECT_EQ(FitToWidth("abc", 10), "");
+}
+
+TEST_F(PrintingGridTest, ThePrinterObjectWorksInTwipsUntilSetToPixels) {
+    auto& printer = ui::Printer();
+    EXPECT_EQ(printer.ScaleMode(), 1);
+    EXPECT_DOUBLE_EQ(printer.ScaleWidth(), 4800 * 1440 / 600.0);
+    EXPECT_DOUBLE_EQ(printer.TextWidth("AB"), 80 * 1440 / 600.0);
+    printer.setCurrentX(1440);
+    printer.setCurrentY(720);
+    printer.Print("inch");
+    EXPECT_DOUBLE_EQ(recorder.find("inch")->x, 600);
+    EXPECT_DOUBLE_EQ(recorder.find("inch")->y, 300);
+    // Printing ends the line: the next text goes one line lower at the left edge.
+    EXPECT_DOUBLE_EQ(printer.CurrentX(), 0);
+    EXPECT_DOUBLE_EQ(printer.CurrentY(), 720 + 80 * 1440 / 600.0);
+}
+
+TEST_F(PrintingGridTest, InvalidPrinterPropertiesRaise380AndKeepTheOldValue) {
+    auto& printer = ui::Printer();
+    const std::function<void()> invalid[] = {
+        [&] { printer.setScaleMode(2); }, [&] { printer.setOrientation(3); },
+        [&] { printer.setFontSize(0); },  [&] { printer.setDrawWidth(0); },
+        [&] { printer.setFontName(""); },
+    };
+    for (const auto& set : invalid) {
+        try {
+            set();
+            ADD_FAILURE() << "no error";
+        } catch (const ui::ToolkitError& e) {
+            EXPECT_EQ(e.number, 380);
+        }
+    }
+    EXPECT_EQ(printer.ScaleMode(), 1);
+    EXPECT_EQ(printer.Orientation(), 1);
+    EXPECT_EQ(printer.FontSize(), 10);
+    EXPECT_EQ(printer.DrawWidth(), 1);
+    EXPECT_EQ(printer.FontName(), "Arial");
 }
 
 }  // namespace
