@@ -5,6 +5,7 @@
 #include "ui/container.h"
 #include "ui/image.h"
 #include "ui/label_alignment.h"
+#include "ui/window_buttons.h"
 
 namespace tabrook {
 namespace {
@@ -85,6 +86,7 @@ RecView::RecView(TBRK& main)
       main_(main),
       keyPreview_(*this, [this](int& keyCode) { Form_KeyDown(keyCode); }) {
     setCaption("View Records");
+    ui::setMinMaxButtons(*this, false, false);
     setBackColor(ui::color::LightGrey);
     setFont(kDesignFont, kFontPoints, true);
     applyLayout();

@@ -10,6 +10,7 @@
 #include "ui/colors.h"
 #include "ui/screen.h"
 #include "ui/text_box_locked.h"
+#include "ui/window_buttons.h"
 
 namespace tabrook::testing {
 namespace {
@@ -50,6 +51,7 @@ TEST_F(RecViewTest, LoadsTheFirstRecordWithOneRowPerFieldSizedByType) {
     makeTable("People", peopleFields(), peopleRows());
     view("People", -1, [&](RecView& v) {
         EXPECT_EQ(v.Caption(), "View Records in People Table");
+        EXPECT_FALSE(ui::HasMinButton(v) || ui::HasMaxButton(v));
         EXPECT_DOUBLE_EQ(v.Left(), (ui::Screen::Width() - v.Width()) / 2);
         EXPECT_DOUBLE_EQ(v.Top(), (ui::Screen::Height() - v.Height()) / 2 + 50);
         ASSERT_EQ(v.FieldCount(), 5);
