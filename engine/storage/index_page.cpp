@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/storage/index_page_view.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook {
@@ -22,7 +23,6 @@ constexpr size_t kChildSize = 4;
 void putU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-
 
 void setMaskBit(PageBytes& page, size_t offset) {
     const size_t i = offset - kIndexEntriesStart;
@@ -57,65 +57,16 @@ RowId IndexEntry::row() const {
 }
 
 IndexPage decodeIndexPage(const PageBytes& bytes, uint32_t number, const DamageSite& where) {
-    const DamageSite site{where.table, number};
+    const IndexPageView view(bytes, number, where);
     IndexPage page;
-    if (bytes[0] != kIndexLeafPage && bytes[0] != kIndexIntermediatePage)
-        raiseDamage(site, "expected an index page");
-    page.leaf = bytes[0] == kIndexLeafPage;
-    page.owner = readU32(bytes.data() + kOwnerAt);
-    page.previous = readU32(bytes.data() + kPreviousAt);
-    page.next = readU32(bytes.data() + kNextAt);
-    page.tail = readU32(bytes.data() + kTailAt);
-    page.prefix = bytes[kPrefixAt];
-    const size_t free = readU16(bytes.data() + kFreeAt);
-    if (free > kIndexEntrySpace) raiseDamage(site, "an index page's free count is too large");
-    const size_t end = kPageSize - free;
-
-    std::vector<size_t> starts;
-    starts.reserve(256);
-    if (end > kIndexEntriesStart) starts.push_back(kIndexEntriesStart);
-    // The bitmask a byte at a time: most bytes are zero.
-    for (size_t byte = 0; byte * 8 <= kPageSize - kIndexEntriesStart; ++byte) {
-        const uint8_t bits = bytes[kMaskAt + byte];
-        if (bits == 0) continue;
-        for (int bit = 0; bit < 8; ++bit) {
-            const size_t offset = kIndexEntriesStart + byte * 8 + bit;
-            if (!(bits & (1u << bit)) || offset == kIndexEntriesStart || offset > kPageSize) continue;
-            if (offset > end) raiseDamage(site, "an index page marks an entry past its used bytes");
-            starts.push_back(offset);
-        }
-    }
-    if (end > kIndexEntriesStart && starts.back() != end)
-        raiseDamage(site, "an index page's bitmask does not mark the end of its entries");
-    if (end == kIndexEntriesStart && starts.size() > 0)
-        raiseDamage(site, "an empty index page marks entries");
-
-    const size_t pointerSize = kRowPointerSize + (page.leaf ? 0 : kChildSize);
-    if (!starts.empty()) page.entries.reserve(starts.size() - 1);
-    for (size_t i = 0; i + 1 < starts.size(); ++i) {
-        const auto storedBegin = bytes.begin() + starts[i];
-        const auto storedEnd = bytes.begin() + starts[i + 1];
-        IndexEntry entry;
-        if (i == 0) {
-            if (page.prefix > size_t(storedEnd - storedBegin))
-                raiseDamage(site, "an index page's prefix is longer than its first entry");
-            entry.bytes.assign(storedBegin, storedEnd);
-        } else {
-            const auto& first = page.entries.front().bytes;
-            entry.bytes.reserve(page.prefix + size_t(storedEnd - storedBegin));
-            entry.bytes.assign(first.begin(), first.begin() + std::min<size_t>(page.prefix, first.size()));
-            // A prefix reaching into the first entry's child page: take those bytes from it.
-            for (size_t k = first.size(); k < page.prefix; ++k) entry.bytes.push_back(storedByte(page.entries.front(), k));
-            entry.bytes.insert(entry.bytes.end(), storedBegin, storedEnd);
-        }
-        if (entry.bytes.size() < pointerSize + 1) raiseDamage(site, "an index entry is too short");
-        if (!page.leaf) {
-            const uint8_t* c = entry.bytes.data() + entry.bytes.size() - kChildSize;
-            entry.child = (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | c[3];
-            entry.bytes.resize(entry.bytes.size() - kChildSize);
-        }
-        page.entries.push_back(std::move(entry));
-    }
+    page.leaf = view.leaf();
+    page.owner = view.owner();
+    page.previous = view.previous();
+    page.next = view.next();
+    page.tail = view.tail();
+    page.prefix = view.prefix();
+    page.entries.reserve(view.count());
+    for (size_t i = 0; i < view.count(); ++i) page.entries.push_back(view.entry(i));
     return page;
 }
 
@@ -147,7 +98,9 @@ int rewritePrefix(const IndexPage& page) {
     return entryBytes(page, prefix) <= kIndexEntrySpace ? int(prefix) : -1;
 }
 
-bool fitsOnPage(const IndexPage& page) { return rewritePrefix(page) >= 0; }
+bool fitsOnPage(const IndexPage& page) {
+    return rewritePrefix(page) >= 0;
+}
 
 PageBytes encodeIndexPage(const IndexPage& page, size_t prefix) {
     PageBytes bytes{};
@@ -177,7 +130,8 @@ PageBytes encodeIndexPage(const IndexPage& page, size_t prefix) {
 
 PageBytes encodeIndexPage(const IndexPage& page) {
     const int prefix = rewritePrefix(page);
-    if (prefix < 0) throw EngineError(err::InvalidArgument, "index entries do not fit on their page");
+    if (prefix < 0)
+        throw EngineError(err::InvalidArgument, "index entries do not fit on their page");
     return encodeIndexPage(page, size_t(prefix));
 }
 

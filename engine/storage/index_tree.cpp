@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/storage/index_bulk.h"
+#include "engine/storage/index_page_view.h"
 
 namespace tabrook {
 namespace {
@@ -14,7 +15,9 @@ constexpr size_t kTailAt = 0x10;
 constexpr size_t kChildSize = 4;
 constexpr int kMaxDepth = 32;
 
-bool byBytes(const IndexEntry& a, const IndexEntry& b) { return a.bytes < b.bytes; }
+bool byBytes(const IndexEntry& a, const IndexEntry& b) {
+    return a.bytes < b.bytes;
+}
 
 size_t storedLength(const IndexPage& page, size_t i, size_t prefix) {
     return page.entries[i].bytes.size() + (page.leaf ? 0 : kChildSize) - (i == 0 ? 0 : prefix);
@@ -49,7 +52,8 @@ size_t splitPoint(const IndexPage& page, bool appendedToLast) {
 
 }  // namespace
 
-IndexTree::IndexTree(PageSpace& space, uint32_t owner, uint32_t rootPage, uint32_t mapPointer, std::string table)
+IndexTree::IndexTree(PageSpace& space, uint32_t owner, uint32_t rootPage, uint32_t mapPointer,
+                     std::string table)
     : space_(space), owner_(owner), root_(rootPage), map_(mapPointer), table_(std::move(table)) {}
 
 IndexPage IndexTree::load(uint32_t number) {
@@ -82,7 +86,8 @@ IndexTree::Path IndexTree::descend(std::span<const uint8_t> target) {
     uint32_t number = root_;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         Node node{number, load(number)};
-        if (node.page.owner != owner_) raiseDamage({table_, number}, "an index page belongs to another table");
+        if (node.page.owner != owner_)
+            raiseDamage({table_, number}, "an index page belongs to another table");
         if (node.page.leaf) {
             path.push_back(std::move(node));
             return path;
@@ -90,8 +95,9 @@ IndexTree::Path IndexTree::descend(std::span<const uint8_t> target) {
         const auto& entries = node.page.entries;
         node.child = size_t(std::find_if(entries.begin(), entries.end(),
                                          [&](const IndexEntry& e) {
-                                             return !std::lexicographical_compare(e.bytes.begin(), e.bytes.end(),
-                                                                                  target.begin(), target.end());
+                                             return !std::lexicographical_compare(
+                                                 e.bytes.begin(), e.bytes.end(), target.begin(),
+                                                 target.end());
                                          }) -
                             entries.begin());
         number = node.child < entries.size() ? entries[node.child].child : node.page.tail;
@@ -101,12 +107,61 @@ IndexTree::Path IndexTree::descend(std::span<const uint8_t> target) {
 }
 
 bool IndexTree::containsKey(std::span<const uint8_t> key) {
-    const auto found = seekIndex(space_.pager(), root_, key, site());
-    return found && found->bytes.size() == key.size() + kRowPointerSize &&
-           std::equal(key.begin(), key.end(), found->bytes.begin());
+    return indexHasKey(space_.pager(), root_, key, site());
 }
 
 bool IndexTree::insert(const IndexEntry& entry) {
+    if (const std::optional<bool> keyPresent = insertInPlace(entry)) return *keyPresent;
+    return insertDecoded(entry);
+}
+
+// The common insert, read and written in the pages' bytes: the leaf takes the entry without a
+// split, and no page above it changes (the entry is not the last of a leaf that its parent
+// names). None, with nothing written, when that does not hold.
+std::optional<bool> IndexTree::insertInPlace(const IndexEntry& entry) {
+    Pager& pager = space_.pager();
+    const std::span<const uint8_t> target = entry.bytes;
+    uint32_t number = root_;
+    bool named = false;  // the parent holds a copy of the leaf's last entry
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        const PageRef bytes = pager.page(number, {table_, number});
+        const IndexPageView page(*bytes, number, site());
+        if (page.owner() != owner_)
+            raiseDamage({table_, number}, "an index page belongs to another table");
+        if (!page.leaf()) {
+            const size_t i = page.lowerBound(target);
+            named = i < page.count();
+            number = named ? page.child(i) : page.tail();
+            continue;
+        }
+        const size_t at = page.lowerBound(target);
+        if (at < page.count() && page.compare(at, target) == 0)
+            raiseDamage({table_, number}, "an index already holds the entry of a row being added");
+        if (at == page.count() && named) return std::nullopt;
+        const std::optional<PageBytes> image = page.withEntry(at, target);
+        if (!image) return std::nullopt;
+        // Entries of one key lie together, ordered by row: the same key is a neighbour, on this
+        // leaf or, at its ends, on the next leaf over.
+        const auto key = entry.key();
+        bool keyPresent =
+            (at > 0 && page.hasKey(at - 1, key)) || (at < page.count() && page.hasKey(at, key));
+        auto neighbourHasKey = [&](uint32_t other, bool last) {
+            const PageRef otherBytes = pager.page(other, {table_, other});
+            const IndexPageView view(*otherBytes, other, site());
+            return view.count() > 0 && view.hasKey(last ? view.count() - 1 : 0, key);
+        };
+        if (!keyPresent && at == 0 && page.previous() != 0)
+            keyPresent = neighbourHasKey(page.previous(), true);
+        if (!keyPresent && at == page.count() && page.next() != 0)
+            keyPresent = neighbourHasKey(page.next(), false);
+        pager.modify(number) = *image;
+        return keyPresent;
+    }
+    raiseDamage(site(), "an index tree is deeper than any this engine writes");
+}
+
+// Any insert, through decoded pages: splits and changes carried up the path.
+bool IndexTree::insertDecoded(const IndexEntry& entry) {
     Path path = descend(entry.bytes);
     Node& leaf = path.back();
     auto& entries = leaf.page.entries;
@@ -120,7 +175,8 @@ bool IndexTree::insert(const IndexEntry& entry) {
         const auto k = other.key();
         return k.size() == key.size() && std::equal(k.begin(), k.end(), key.begin());
     };
-    bool keyPresent = (at != entries.begin() && sameKey(*(at - 1))) || (at != entries.end() && sameKey(*at));
+    bool keyPresent =
+        (at != entries.begin() && sameKey(*(at - 1))) || (at != entries.end() && sameKey(*at));
     if (!keyPresent && at == entries.begin() && leaf.page.previous != 0) {
         const IndexPage before = load(leaf.page.previous);
         keyPresent = !before.entries.empty() && sameKey(before.entries.back());
@@ -237,7 +293,8 @@ void IndexTree::removeEmpty(Path& path, size_t level) {
     if (node.page.next != 0) patchU32(node.page.next, kPreviousAt, node.page.previous);
     release(node.number);
     parent.page.entries.erase(parent.page.entries.begin() + parent.child);
-    const bool parentHasEntry = level >= 2 && path[level - 2].child < path[level - 2].page.entries.size();
+    const bool parentHasEntry =
+        level >= 2 && path[level - 2].child < path[level - 2].page.entries.size();
     if (parent.page.entries.empty() && parentHasEntry)
         removeEmpty(path, level - 1);
     else
@@ -266,7 +323,8 @@ void IndexTree::removeLast(Path& path, size_t level) {
     }
     if (!parent.page.entries.empty()) {
         if (parent.page.entries.back().child != previous)
-            raiseDamage({table_, parent.number}, "an index level's last entries do not name its pages in order");
+            raiseDamage({table_, parent.number},
+                        "an index level's last entries do not name its pages in order");
         parent.page.entries.pop_back();
         settle(path, level - 1);
         return;
@@ -278,7 +336,8 @@ void IndexTree::removeLast(Path& path, size_t level) {
     const uint32_t before = parent.page.previous;
     IndexPage beforePage = load(before);
     if (beforePage.entries.empty() || beforePage.entries.back().child != previous)
-        raiseDamage({table_, before}, "an index level's last entries do not name its pages in order");
+        raiseDamage({table_, before},
+                    "an index level's last entries do not name its pages in order");
     beforePage.entries.pop_back();
     write(before, beforePage);
     removeLast(path, level - 1);
@@ -303,7 +362,8 @@ void IndexTree::rebuild(const std::vector<IndexEntry>& sorted) {
     const BulkTree tree = planBulkTree(sorted, owner_);
     std::vector<uint32_t> numbers{root_};
     while (numbers.size() < bulkPageCount(tree)) numbers.push_back(allocate());
-    for (const auto& [number, image] : renderBulkTree(tree, numbers)) space_.pager().modify(number) = image;
+    for (const auto& [number, image] : renderBulkTree(tree, numbers))
+        space_.pager().modify(number) = image;
 }
 
 }  // namespace tabrook

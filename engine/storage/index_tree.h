@@ -24,16 +24,20 @@ namespace tabrook {
 // Every leaf entry, in order.
 std::vector<IndexEntry> walkIndex(Pager& pager, uint32_t rootPage, const DamageSite& site);
 // The first leaf entry whose bytes are >= `target` (a key alone, or key ‖ row pointer).
-std::optional<IndexEntry> seekIndex(Pager& pager, uint32_t rootPage, std::span<const uint8_t> target,
-                                    const DamageSite& site);
+std::optional<IndexEntry> seekIndex(Pager& pager, uint32_t rootPage,
+                                    std::span<const uint8_t> target, const DamageSite& site);
+// Whether some leaf entry holds exactly `key` (before its row pointer).
+bool indexHasKey(Pager& pager, uint32_t rootPage, std::span<const uint8_t> key,
+                 const DamageSite& site);
 // Every page of the tree, root first.
 std::vector<uint32_t> indexTreePages(Pager& pager, uint32_t rootPage, const DamageSite& site);
 
 // Changes to one real index's tree inside a pager transaction. Pages come from the global map
 // and are marked in the index's usage map; freed pages leave both.
 class IndexTree {
-public:
-    IndexTree(PageSpace& space, uint32_t owner, uint32_t rootPage, uint32_t mapPointer, std::string table);
+  public:
+    IndexTree(PageSpace& space, uint32_t owner, uint32_t rootPage, uint32_t mapPointer,
+              std::string table);
 
     std::vector<IndexEntry> entries() { return walkIndex(space_.pager(), root_, site()); }
     bool containsKey(std::span<const uint8_t> key);
@@ -45,7 +49,7 @@ public:
     // Replaces the whole tree by a bulk build of `sorted` (ascending, no two equal).
     void rebuild(const std::vector<IndexEntry>& sorted);
 
-private:
+  private:
     struct Node {
         uint32_t number = 0;
         IndexPage page;
@@ -54,6 +58,8 @@ private:
     };
     using Path = std::vector<Node>;
 
+    std::optional<bool> insertInPlace(const IndexEntry& entry);
+    bool insertDecoded(const IndexEntry& entry);
     Path descend(std::span<const uint8_t> target);
     void settle(Path& path, size_t level);
     void splitRoot(Node& root);

@@ -5,33 +5,30 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/storage/index_page_view.h"
+
 namespace tabrook {
 namespace {
 
 constexpr int kMaxDepth = 32;
-
-bool lessThan(const std::vector<uint8_t>& bytes, std::span<const uint8_t> target) {
-    return std::lexicographical_compare(bytes.begin(), bytes.end(), target.begin(), target.end());
-}
 
 IndexPage readPage(Pager& pager, uint32_t number, const DamageSite& site) {
     return decodeIndexPage(*pager.page(number, {site.table, number}), number, site);
 }
 
 // The leaf reached from `root` by taking, on each intermediate page, the first entry whose bytes
-// are >= target (no target: the first entry), else the tail.
-std::pair<uint32_t, IndexPage> leafFor(Pager& pager, uint32_t root, const std::span<const uint8_t>* target,
-                                       const DamageSite& site) {
+// are >= target (no target: the first entry), else the tail. Pages are read where they lie.
+uint32_t leafFor(Pager& pager, uint32_t root, const std::span<const uint8_t>* target,
+                 const DamageSite& site) {
     uint32_t number = root;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        IndexPage page = readPage(pager, number, site);
-        if (page.leaf) return {number, std::move(page)};
-        auto it = page.entries.begin();
-        if (target)
-            it = std::find_if(page.entries.begin(), page.entries.end(),
-                              [&](const IndexEntry& e) { return !lessThan(e.bytes, *target); });
-        number = it == page.entries.end() ? page.tail : it->child;
-        if (number == 0) raiseDamage({site.table, number}, "an intermediate index page has no child to follow");
+        const PageRef bytes = pager.page(number, {site.table, number});
+        const IndexPageView page(*bytes, number, site);
+        if (page.leaf()) return number;
+        const size_t i = target ? page.lowerBound(*target) : 0;
+        number = i == page.count() ? page.tail() : page.child(i);
+        if (number == 0)
+            raiseDamage({site.table, number}, "an intermediate index page has no child to follow");
     }
     raiseDamage(site, "an index tree is deeper than any this engine writes");
 }
@@ -39,31 +36,58 @@ std::pair<uint32_t, IndexPage> leafFor(Pager& pager, uint32_t root, const std::s
 }  // namespace
 
 std::vector<IndexEntry> walkIndex(Pager& pager, uint32_t rootPage, const DamageSite& site) {
-    auto [number, page] = leafFor(pager, rootPage, nullptr, site);
+    uint32_t number = leafFor(pager, rootPage, nullptr, site);
+    IndexPage page = readPage(pager, number, site);
     std::vector<IndexEntry> entries;
     std::set<uint32_t> seen{number};
     while (true) {
         for (IndexEntry& entry : page.entries) entries.push_back(std::move(entry));
         if (page.next == 0) return entries;
-        if (!seen.insert(page.next).second) raiseDamage({site.table, page.next}, "an index's leaf chain loops");
+        if (!seen.insert(page.next).second)
+            raiseDamage({site.table, page.next}, "an index's leaf chain loops");
         number = page.next;
         page = readPage(pager, number, site);
-        if (!page.leaf) raiseDamage({site.table, number}, "an index's leaf chain leads to an intermediate page");
+        if (!page.leaf)
+            raiseDamage({site.table, number},
+                        "an index's leaf chain leads to an intermediate page");
     }
 }
 
-std::optional<IndexEntry> seekIndex(Pager& pager, uint32_t rootPage, std::span<const uint8_t> target,
-                                    const DamageSite& site) {
-    auto [number, page] = leafFor(pager, rootPage, &target, site);
-    std::set<uint32_t> seen{number};
+namespace {
+
+// Calls `found` with the page and position of the first leaf entry >= target (none: position
+// count()), following the leaf chain past leaves that end before it.
+template <typename Found>
+auto seekInPlace(Pager& pager, uint32_t rootPage, std::span<const uint8_t> target,
+                 const DamageSite& site, Found&& found) {
+    uint32_t number = leafFor(pager, rootPage, &target, site);
+    std::set<uint32_t> seen;  // filled only when the search goes past its first leaf
     while (true) {
-        for (IndexEntry& entry : page.entries)
-            if (!lessThan(entry.bytes, target)) return std::move(entry);
-        if (page.next == 0) return std::nullopt;
-        if (!seen.insert(page.next).second) raiseDamage({site.table, page.next}, "an index's leaf chain loops");
-        number = page.next;
-        page = readPage(pager, number, site);
+        const PageRef bytes = pager.page(number, {site.table, number});
+        const IndexPageView page(*bytes, number, site);
+        const size_t i = page.lowerBound(target);
+        if (i < page.count() || page.next() == 0) return found(page, i);
+        if (seen.empty()) seen.insert(number);
+        if (!seen.insert(page.next()).second)
+            raiseDamage({site.table, page.next()}, "an index's leaf chain loops");
+        number = page.next();
     }
+}
+
+}  // namespace
+
+std::optional<IndexEntry> seekIndex(Pager& pager, uint32_t rootPage,
+                                    std::span<const uint8_t> target, const DamageSite& site) {
+    return seekInPlace(pager, rootPage, target, site, [](const IndexPageView& page, size_t i) {
+        return i < page.count() ? std::optional<IndexEntry>(page.entry(i)) : std::nullopt;
+    });
+}
+
+bool indexHasKey(Pager& pager, uint32_t rootPage, std::span<const uint8_t> key,
+                 const DamageSite& site) {
+    return seekInPlace(pager, rootPage, key, site, [&](const IndexPageView& page, size_t i) {
+        return i < page.count() && page.hasKey(i, key);
+    });
 }
 
 std::vector<uint32_t> indexTreePages(Pager& pager, uint32_t rootPage, const DamageSite& site) {
