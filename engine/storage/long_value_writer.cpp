@@ -31,11 +31,13 @@ void formatLongValuePage(PageBytes& page) {
     std::memcpy(page.data() + 4, "LVAL", 4);
 }
 
-// A page of the column with room for `length` more bytes, from its free-space map or new.
+// A page of the column with room for `length` more bytes: the current one, else (before there is
+// one) the last page of its free-space map, else a new one. The map is read only once: read for
+// every filled page, it made the cost of a value grow with the pages written before it.
 uint32_t pageWithRoom(PageSpace& space, const LongValueColumnMaps& maps, size_t length, const DamageSite& site,
                       uint32_t& currentPage) {
     if (currentPage != 0 && canAddRow(*space.pager().page(currentPage, site), length)) return currentPage;
-    if (maps.freeMap != 0) {
+    if (maps.freeMap != 0 && currentPage == 0) {
         const auto pages = space.pagesInMap(maps.freeMap, site);
         if (!pages.empty() && pages.back() != currentPage && canAddRow(*space.pager().page(pages.back(), site), length))
             return currentPage = pages.back();
