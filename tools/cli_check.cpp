@@ -1,12 +1,17 @@
 // tabrook-cli check: the consistency check of a closed database, one problem a line.
 #include "engine/maint/check_database.h"
 #include "tools/cli.h"
+#include "tools/progress_vfs.h"
 
 namespace tabrook::cli {
 
 int runCheck(const Args& args, std::ostream& out) {
     ParsedArgs parsed = parseArgs(args, {"--quiet"}, 1, 1);
-    const std::vector<std::string> problems = checkDatabase(posixVfs(), parsed.positional[0]);
+    std::vector<std::string> problems;
+    {
+        ProgressVfs vfs("checking", parsed.positional[0]);
+        problems = checkDatabase(vfs, parsed.positional[0]);
+    }
     if (!parsed.has("--quiet"))
         for (const std::string& problem : problems) out << problem << "\n";
     if (parsed.has("--quiet") || !problems.empty())
