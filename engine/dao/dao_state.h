@@ -1,6 +1,7 @@
 // The engine objects behind the API handles. Internal to engine/dao.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,14 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
     // A query's rows held by the recordset (a snapshot, or a query over more than one table):
     // `rows` then counts them (their ids are positions) and `fields` index the result's columns.
     std::shared_ptr<const sql::ResultSet> result;
+    // While only the first rows of a large result are held: reads the rest (set until then).
+    std::function<void(RecordsetState&)> fetchRest;
+    void fetchAll() {
+        if (!fetchRest) return;
+        auto fetch = std::move(fetchRest);
+        fetchRest = nullptr;
+        fetch(*this);
+    }
     std::string indexName;        // the current index of a table-type recordset; rows in its order
     std::vector<std::vector<uint8_t>> keys;  // with an index: the key of each row (rows without one: empty)
     bool noMatch = false;

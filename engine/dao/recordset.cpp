@@ -176,6 +176,7 @@ RecordsetState& Recordset::state() const {
 
 bool Recordset::Eof() const {
     auto& s = state();
+    if (s.position >= static_cast<int64_t>(s.rows.size())) s.fetchAll();
     return s.rows.empty() || s.position >= static_cast<int64_t>(s.rows.size());
 }
 
@@ -193,6 +194,7 @@ void Recordset::MoveFirst() {
 
 void Recordset::MoveLast() {
     auto& s = state();
+    s.fetchAll();
     if (s.rows.empty()) noCurrentRecord();
     s.position = static_cast<int64_t>(s.rows.size()) - 1;
     s.currentDeleted = false;

@@ -7,6 +7,11 @@
 
 namespace tabrook {
 
+namespace {
+// The rows a query's recordset reads at first; a listing of the first rows reads no more.
+constexpr size_t kFirstRows = 4096;
+}  // namespace
+
 Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::string& sql,
                            int type, const Database::QueryParameters& parameters) {
     JetFile& jet = db->jet();
@@ -24,7 +29,8 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
         throw EngineError(
             sql::kInvalidOperation,
             "only a SELECT query can be opened as a recordset; run other statements with Execute");
-    sql::SelectRun run = sql::runSelect(jet, statement, type == dbOpenDynaset, parameters);
+    sql::SelectRun run =
+        sql::runSelect(jet, statement, type == dbOpenDynaset, parameters, kFirstRows);
     auto rs = std::make_shared<RecordsetState>();
     rs->database = db;
     rs->type = type;
@@ -58,8 +64,19 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
         rs->rows.reserve(run.result.rows.size());
         for (size_t i = 0; i < run.result.rows.size(); ++i)
             rs->rows.push_back(RowId::fromPointer(uint32_t(i)));
+        const bool partial = run.result.rows.size() >= kFirstRows;
         rs->result = std::make_shared<const sql::ResultSet>(std::move(run.result));
         rs->readOnly = true;
+        if (partial) {
+            // The rest is read when a move goes past the rows held: the query runs again in full.
+            rs->fetchRest = [sql, parameters](RecordsetState& state) {
+                sql::SelectRun all =
+                    sql::runSelect(state.database->jet(), sql::parse(sql), false, parameters);
+                for (size_t i = state.rows.size(); i < all.result.rows.size(); ++i)
+                    state.rows.push_back(RowId::fromPointer(uint32_t(i)));
+                state.result = std::make_shared<const sql::ResultSet>(std::move(all.result));
+            };
+        }
     }
     rs->fields = std::move(fields);
     return Recordset(rs);

@@ -67,7 +67,7 @@ void readOnlyWhatSelects(QueryPlan& plan) {
 }  // namespace
 
 SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
-                    const ParameterValues& parameters) {
+                    const ParameterValues& parameters, size_t maxRows) {
     const SelectPtr& select = std::get<SelectPtr>(statement.body);
     Binder binder{jet, statement.parameters, parameters};
     QueryContext ctx{jet};
@@ -84,6 +84,8 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
         options.rowIds = &run.rowIds;
         options.idsOnly = true;
         readOnlyWhatSelects(*plan);
+    } else {
+        options.maxRows = maxRows;
     }
     run.result = runQuery(*plan, ctx, options);
     if (canEdit) {

@@ -27,9 +27,9 @@ struct SelectRun {
 };
 
 // Runs a SELECT statement (without INTO). With `wantEditable`, a query that can be edited gives
-// only its row ids (result.rows then hold no values).
+// only its row ids (result.rows then hold no values). At most `maxRows` rows are given.
 SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
-                    const ParameterValues& parameters = {});
+                    const ParameterValues& parameters = {}, size_t maxRows = SIZE_MAX);
 
 // The rows a SELECT gives, for SELECT INTO and INSERT ... SELECT.
 ResultSet selectRows(JetFile& jet, const SelectStmt& select, const std::vector<Parameter>& declared,

@@ -190,5 +190,35 @@ TEST_F(SqlRecordset, ParametersTakeTheValuesGivenByName) {
     check.Close();
 }
 
+TEST_F(SqlRecordset, LargeSnapshotsReadTheirLaterRowsWhenAMoveReachesThem) {
+    db.Execute("CREATE TABLE Digit (D LONG)");
+    for (int d = 0; d < 10; ++d) db.Execute("INSERT INTO Digit VALUES (" + std::to_string(d) + ")");
+    db.Execute(
+        "SELECT a.D * 1000 + b.D * 100 + c.D * 10 + e.D AS N INTO Many FROM Digit a, Digit b, "
+        "Digit c, Digit e");
+    EXPECT_EQ(db.RecordsAffected(), 10000);
+    struct Case {
+        const char* sql;
+        int32_t last;
+    } cases[] = {{"SELECT N FROM Many", 9999},
+                 {"SELECT N, N * 2 AS M FROM Many ORDER BY N DESC", 0}};
+    for (const Case& c : cases) {
+        Recordset rs = db.OpenRecordset(c.sql, dbOpenSnapshot);
+        int64_t walked = 0, total = 0;
+        for (; !rs.Eof(); rs.MoveNext()) ++walked, total += rs.Fields()[0].GetValue().asLong();
+        EXPECT_EQ(walked, 10000) << c.sql;
+        EXPECT_EQ(total, 9999 * 10000 / 2) << c.sql;
+        rs.Close();
+        Recordset last = db.OpenRecordset(c.sql, dbOpenSnapshot);
+        last.MoveLast();
+        EXPECT_EQ(last.RecordCount(), 10000) << c.sql;
+        const Bookmark end = last.GetBookmark();
+        last.MoveFirst();
+        last.SetBookmark(end);
+        EXPECT_EQ(last.Fields()[0].GetValue().asLong(), c.last) << c.sql;
+        last.Close();
+    }
+}
+
 }  // namespace
 }  // namespace tabrook
