@@ -50,6 +50,14 @@ bool carriedAsValue(int type) {
     return type == 9 || type == 11 || type == 15;
 }
 
+Index makeIndex(const TableDef& table, const IndexCopy& copy) {
+    Index index = table.CreateIndex(copy.name);
+    index.SetFieldList(copy.fields);
+    index.SetUnique(copy.unique);
+    index.SetPrimary(copy.primary);
+    return index;
+}
+
 void closeQuietly(std::vector<Recordset>& sets) {
     for (Recordset& rs : sets) {
         try {
@@ -78,18 +86,20 @@ int16_t CopyTable(const std::string& source, const std::string& destination, Reb
         copy.SetAttributes(selected ? replacedAttributes(change, field) : field.Attributes());
         to.Fields().Append(copy);
     }
+    // The indexes are appended to the new definition, which refuses what the new fields cannot
+    // carry, and then built over the copied rows at the end of the row copy, which is faster
+    // than keeping them up to date row by row.
     const Indexes indexes = from.Indexes();
+    std::vector<IndexCopy> built;
     for (int i = 0; i < indexes.Count(); ++i) {
         const Index index = indexes[i];
-        Index copy = to.CreateIndex(index.Name());
-        copy.SetFieldList(index.FieldList());
-        copy.SetUnique(index.Unique());
-        copy.SetPrimary(index.Primary());
-        to.Indexes().Append(copy);
+        built.push_back({index.Name(), index.FieldList(), index.Unique(), index.Primary()});
+        to.Indexes().Append(makeIndex(to, built.back()));
     }
+    for (const IndexCopy& index : built) to.Indexes().Delete(index.name);
     db.TableDefs().Append(to);
     progress.changed = true;
-    if (CopyRows(source, destination, mode, changeOn, change) == -1) {
+    if (CopyRows(source, destination, mode, changeOn, change, built) == -1) {
         if (destination != kTempDest) progress.rowsInTempDest = false;
         db.TableDefs().Delete(source);
         if (destination == kTempDest) progress.rowsInTempDest = true;
@@ -99,7 +109,7 @@ int16_t CopyTable(const std::string& source, const std::string& destination, Reb
 }
 
 int16_t CopyRows(const std::string& source, const std::string& destination, RebuildMode mode,
-                 bool changeOn, const FieldChange& change) {
+                 bool changeOn, const FieldChange& change, const std::vector<IndexCopy>& indexes) {
     int16_t result = 0;
     Database& db = *AppState.Db;
     std::vector<Recordset> sets;
@@ -146,6 +156,8 @@ int16_t CopyRows(const std::string& source, const std::string& destination, Rebu
         result = from.Eof() ? -1 : 0;
         from.Close();
         to.Close();
+        TableDef table = db.TableDefs()[destination];
+        for (const IndexCopy& index : indexes) table.Indexes().Append(makeIndex(table, index));
         AppState.Ws->CommitTrans();
     } catch (const std::exception&) {
         RecordCurrentException();

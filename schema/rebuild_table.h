@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/dao/dao.h"
 
 #include "schema/field_change.h"
 
@@ -30,10 +33,19 @@ int16_t RebuildTable(const std::string& table, const std::string& finalName, Reb
 // -1 when the rows were all copied and the source was deleted, 0 otherwise.
 int16_t CopyTable(const std::string& source, const std::string& destination, RebuildMode mode,
                   bool changeOn, const FieldChange& change, RebuildProgress& progress);
-// -1 when every row was copied and committed; on an error: the "Copy Data" box, "Transactions
-// will be reversed!", a rollback, and 0.
+// An index of the source as the copy carries it over.
+struct IndexCopy {
+    std::string name;
+    std::vector<IndexField> fields;
+    bool unique = false;
+    bool primary = false;
+};
+
+// -1 when every row was copied, `indexes` were built over them and all was committed; on an
+// error: the "Copy Data" box, "Transactions will be reversed!", a rollback, and 0.
 int16_t CopyRows(const std::string& source, const std::string& destination, RebuildMode mode,
-                 bool changeOn, const FieldChange& change);
+                 bool changeOn, const FieldChange& change,
+                 const std::vector<IndexCopy>& indexes = {});
 
 // After a rebuild that stopped with the source deleted: an information box saying where the rows
 // are.
