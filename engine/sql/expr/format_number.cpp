@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/sql/expr/expr_values.h"
 #include "engine/sql/expr/format_patterns.h"
 #include "engine/value/decimal_text.h"
 #include "engine/value/text_form.h"
@@ -279,6 +280,8 @@ bool hasDigitPlaceholder(std::string_view section) {
 }
 
 std::string formatNumber(double value, std::string_view pattern) {
+    // Infinities and NaN have no digits to place (percent scaling can make one too).
+    if (!std::isfinite(value) || !std::isfinite(value * 100)) return vbaNumberText(value, 15);
     const std::vector<std::string> sections = formatSections(pattern);
     if (value < 0 && sections.size() >= 2 && !sections[1].empty())
         return render(value, parseSection(sections[1]), false);

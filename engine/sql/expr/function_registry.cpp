@@ -57,7 +57,7 @@ int64_t wholeArgument(const Value& v, const char* function) {
 }
 
 DateTime dateArgument(const Value& v, const char* function) {
-    if (v.kind() == Value::Kind::Date) return v.asDate();
+    if (v.kind() == Value::Kind::Date) return checkedDate(v.asDate().days, function);
     if (v.kind() == Value::Kind::Text) {
         if (auto date = dateFromText(v.asText())) return *date;
         fail(err::TypeMismatch, std::string("type mismatch in ") + function + ": \"" + v.asText() +

@@ -33,7 +33,10 @@ Value roundInKind(const Value& v, const char* function) {
             const int64_t s = v.asCurrency().scaled;
             int64_t whole = s / 10000;
             if (Round(-0.5) < -0.5 && s % 10000 < 0) --whole;  // Int rounds down
-            return Value::currency(Currency{whole * 10000});
+            int64_t scaled = 0;
+            if (__builtin_mul_overflow(whole, int64_t{10000}, &scaled))
+                fail(err::Overflow, std::string("overflow in ") + function);
+            return Value::currency(Currency{scaled});
         }
         case Value::Kind::Single:
             return Value::single(static_cast<float>(Round(v.asSingle())));
