@@ -109,6 +109,25 @@ int compareValues(const Value& a, const Value& b) {
 }
 
 int compareForSort(const Value& a, const Value& b) {
+    // The common case first: two values of one kind (a column against itself).
+    if (a.kind() == b.kind()) {
+        switch (a.kind()) {
+            case Value::Kind::Null:
+                return 0;
+            case Value::Kind::Integer:
+                return threeWay(a.asInteger(), b.asInteger());
+            case Value::Kind::Long:
+                return threeWay(a.asLong(), b.asLong());
+            case Value::Kind::Text:
+                return compareTextValues(a.asText(), b.asText());
+            case Value::Kind::Double:
+                if (!std::isnan(a.asDouble()) && !std::isnan(b.asDouble()))
+                    return threeWay(a.asDouble(), b.asDouble());
+                break;
+            default:
+                break;
+        }
+    }
     const int ca = sortClass(a.kind()), cb = sortClass(b.kind());
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
