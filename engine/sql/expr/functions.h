@@ -28,7 +28,9 @@ struct FunctionInfo {
 //
 // Result types and notes (errors: 13 type mismatch, 5 bad argument, 6 overflow, 94 Null):
 //   IIf(c, a, b)        the type a and b share; two numeric types: the wider; otherwise Text.
-//                       The value is the chosen argument as it is.
+//                       The value is the chosen argument as it is, so a caller may evaluate
+//                       only the condition and the chosen argument, as the original does in
+//                       queries (IIf(X = 0, 0, 1 / X) raises no error there).
 //   IsNull, IsNumeric, IsDate   Boolean (never Null).
 //   Left Right Mid LTrim RTrim Trim UCase LCase Space String Chr Str   Text
 //   Len, InStr          Long.      Asc   Integer (code page 1252 byte; "" is 5).
