@@ -55,11 +55,17 @@ DataType typeOfValue(const Value& v) {
     }
 }
 
-bool sameText(const std::string& a, const std::string& b) {
-    return textSortKey(upper(a)) == textSortKey(upper(b)) || equalsIgnoreCase(a, b);
-}
-
 }  // namespace
+
+// Names compare as the file orders text: case-insensitively (accents count).
+bool sameName(const CodePage& codePage, const std::string& a, const std::string& b) {
+    if (equalsIgnoreCase(a, b)) return true;
+    try {
+        return textSortKey(codePage.encode(a)) == textSortKey(codePage.encode(b));
+    } catch (const EngineError&) {
+        return false;  // a name the code page cannot hold matches only itself
+    }
+}
 
 int32_t sizeOfType(DataType type, int32_t size) {
     switch (type) {
@@ -233,12 +239,13 @@ void Binder::bindExpr(Expr& e, BindScope& scope) {
                 int foundSource = -1, foundColumn = -1;
                 for (size_t si = 0; si < plan.sources.size(); ++si) {
                     const Source& src = plan.sources[si];
-                    if (!e.qualifier.empty() && !sameText(src.name, e.qualifier) &&
-                        !(src.tableName.size() && sameText(src.tableName, e.qualifier) &&
+                    if (!e.qualifier.empty() && !sameName(jet.codePage(), src.name, e.qualifier) &&
+                        !(src.tableName.size() &&
+                          sameName(jet.codePage(), src.tableName, e.qualifier) &&
                           src.name == src.tableName))
                         continue;
                     for (size_t ci = 0; ci < src.columns.size(); ++ci) {
-                        if (!sameText(src.columns[ci].name, e.name)) continue;
+                        if (!sameName(jet.codePage(), src.columns[ci].name, e.name)) continue;
                         if (foundSource >= 0 && foundSource != int(si))
                             throw EngineError(kAmbiguousField,
                                               "the field \"" + e.name +
@@ -266,9 +273,9 @@ void Binder::bindExpr(Expr& e, BindScope& scope) {
             std::string full = e.qualifier.empty() ? e.name : e.qualifier + "." + e.name;
             const Parameter* decl = nullptr;
             for (const Parameter& p : declared)
-                if (sameText(p.name, full)) decl = &p;
+                if (sameName(jet.codePage(), p.name, full)) decl = &p;
             for (const auto& [name, value] : values) {
-                if (!sameText(name, full)) continue;
+                if (!sameName(jet.codePage(), name, full)) continue;
                 e.kind = ExprKind::Literal;
                 e.value = decl && !value.isNull() ? convertValue(value, decl->type, full) : value;
                 e.type = decl ? decl->type : typeOfValue(e.value);
@@ -388,7 +395,8 @@ std::shared_ptr<QueryPlan> Binder::bindSelect(const SelectStmt& select, BindScop
             bool any = false;
             for (size_t si = 0; si < plan->sources.size(); ++si) {
                 Source& src = plan->sources[si];
-                if (!item.starQualifier.empty() && !sameText(src.name, item.starQualifier))
+                if (!item.starQualifier.empty() &&
+                    !sameName(jet.codePage(), src.name, item.starQualifier))
                     continue;
                 any = true;
                 for (size_t ci = 0; ci < src.columns.size(); ++ci) {
@@ -488,7 +496,7 @@ std::shared_ptr<QueryPlan> Binder::bindSelect(const SelectStmt& select, BindScop
         } else {
             for (size_t i = 0; i < plan->columns.size() && key.output < 0; ++i) {
                 if (e.kind == ExprKind::Column && e.qualifier.empty() &&
-                    sameText(plan->columns[i].name, e.name))
+                    sameName(jet.codePage(), plan->columns[i].name, e.name))
                     key.output = int(i);
                 else if (equalsIgnoreCase(outputs[i]->text, e.text) && !e.text.empty())
                     key.output = int(i);

@@ -38,6 +38,9 @@ struct Binder {
 // The columns of a stored table as a query sees them.
 std::vector<ResultColumn> tableColumns(const TableDefinition& def);
 
+// Whether two names are the same in the file's text order (case-insensitive, accents count).
+bool sameName(const CodePage& codePage, const std::string& a, const std::string& b);
+
 // The conjuncts of an And tree.
 void splitConjuncts(const ExprPtr& e, std::vector<ExprPtr>& out);
 

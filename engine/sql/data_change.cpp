@@ -76,9 +76,9 @@ Value toColumn(const Value& v, const ColumnDefinition& column, const CodePage& c
     return converted;
 }
 
-int columnNamed(const TableDefinition& def, const std::string& name) {
+int columnNamed(const TableDefinition& def, const std::string& name, const CodePage& codePage) {
     for (size_t i = 0; i < def.columns.size(); ++i)
-        if (equalsIgnoreCase(def.columns[i].name, name)) return int(i);
+        if (sameName(codePage, def.columns[i].name, name)) return int(i);
     return -1;
 }
 
@@ -92,7 +92,7 @@ int64_t runInsert(JetFile& jet, const InsertStmt& st, const Statement& statement
         for (size_t i = 0; i < def.columns.size(); ++i) columns.push_back(int(i));
     } else {
         for (const std::string& name : st.columns) {
-            const int c = columnNamed(def, name);
+            const int c = columnNamed(def, name, jet.codePage());
             if (c < 0)
                 throw EngineError(kUnknownInsertField, "INSERT INTO names the unknown field \"" +
                                                            name + "\" of table \"" + entry.name +
@@ -178,7 +178,7 @@ Targets findTargets(JetFile& jet, const Statement& statement, const ParameterVal
     } else if (!targetName.empty()) {
         t.source = -1;
         for (size_t k = 0; k < plan->sources.size(); ++k)
-            if (equalsIgnoreCase(plan->sources[k].name, targetName)) t.source = int(k);
+            if (sameName(jet.codePage(), plan->sources[k].name, targetName)) t.source = int(k);
         if (t.source < 0)
             throw EngineError(kTableNotFound,
                               "DELETE names \"" + targetName + ".*\", which is not in FROM");

@@ -84,6 +84,10 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
         options.rowIds = &run.rowIds;
         options.idsOnly = true;
         readOnlyWhatSelects(*plan);
+        // Only the ids and the order keys are kept: no output values at all.
+        for (OrderKey& k : plan->order)
+            if (!k.expr) k.expr = plan->outputs[k.output], k.output = -1;
+        plan->outputs.clear();
     } else {
         options.maxRows = maxRows;
     }
