@@ -3,6 +3,7 @@
 // written in both dialects, whose results must be equal (as sorted lists unless ordered).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ class Generator {
     }
     std::string word() { return kWords[pick(0, 11)]; }
 
+    // A day from 1990 to 2010 as a literal of each dialect: #m/d/yyyy# and 'yyyy-mm-dd'.
+    Query dateLiteral() {
+        const int year = pick(1990, 2010), month = pick(1, 12), day = pick(1, 28);
+        char jet[32], lite[32];
+        std::snprintf(jet, sizeof jet, "#%d/%d/%d#", month, day, year);
+        std::snprintf(lite, sizeof lite, "'%04d-%02d-%02d'", year, month, day);
+        return {jet, lite};
+    }
+
     Query predicate(int depth) {
         if (depth > 0 && chance(45)) {
             const Query a = predicate(depth - 1), b = predicate(depth - 1);
@@ -65,7 +75,7 @@ class Generator {
         static const char* const kCompare[] = {"=", "<>", "<", "<=", ">", ">="};
         const char column = "ABCG"[pick(0, 3)];
         const std::string c(1, column);
-        switch (pick(0, 9)) {
+        switch (pick(0, 10)) {
             case 0: {
                 const int low = pick(-500, 200);
                 const std::string range = " Between " + std::to_string(low) + " And " +
@@ -98,6 +108,11 @@ class Generator {
                 const std::string k = std::to_string(pick(-500, 500));
                 return {"A + B > " + k, "A + B > " + k};
             }
+            case 8: {
+                const std::string op = kCompare[pick(0, 5)];
+                const Query d = dateLiteral();
+                return {"D " + op + " " + d.jet, "D " + op + " " + d.sqlite};
+            }
             default: {
                 const std::string op = kCompare[pick(0, 5)];
                 const std::string v = numberLiteral(column);
@@ -126,6 +141,17 @@ class Generator {
             {"Left(S, 2)", "substr(S, 1, 2)"},
             {"Right(S, 2)", "substr(S, -2)"},
             {"Mid(S, 2, 3)", "substr(S, 2, 3)"},
+            {"Mid(S, 3)", "substr(S, 3)"},
+            {"Trim(' ' & S & ' ')", "trim(' ' || ifnull(S, '') || ' ')"},
+            {"Year(D)", "CAST(strftime('%Y', D) AS INTEGER)"},
+            {"Month(D)", "CAST(strftime('%m', D) AS INTEGER)"},
+            {"Day(D)", "CAST(strftime('%d', D) AS INTEGER)"},
+            {"Weekday(D)", "CAST(strftime('%w', D) AS INTEGER) + 1"},
+            {"DatePart('y', D)", "CAST(strftime('%j', D) AS INTEGER)"},
+            {"DateDiff('d', D, #1/1/2000#)",
+             "CAST(julianday('2000-01-01') - julianday(D) AS INTEGER)"},
+            {"Format(DateAdd('d', 10, D), 'yyyy-mm-dd')", "date(D, '+10 days')"},
+            {"Format(D, 'yyyy-mm-dd')", "D"},
             {"IIf(A > 0, A, -A)", "CASE WHEN A > 0 THEN A ELSE -A END"},
             {"IIf(S Is Null, 'none', S)", "CASE WHEN S IS NULL THEN 'none' ELSE S END"},
             {"S & '!'", "ifnull(S, '') || '!'"},
@@ -150,7 +176,7 @@ class Generator {
                         "SELECT ID, " + p.sqlite + " FROM T WHERE " + w.sqlite};
                 if (chance(50)) {
                     const std::string key =
-                        std::string(1, "ABCSG"[pick(0, 4)]) + (chance(50) ? " DESC" : "");
+                        std::string(1, "ABCSGD"[pick(0, 5)]) + (chance(50) ? " DESC" : "");
                     q.jet += " ORDER BY " + key + ", ID";
                     q.sqlite += " ORDER BY " + key + ", ID";
                     q.ordered = true;
@@ -169,11 +195,12 @@ class Generator {
                 const bool byText = chance(30);
                 const std::string key = byText ? "S" : "G";
                 return {"SELECT " + key +
-                            ", Count(*), Count(A), Sum(B), Min(C), Max(C), Min(S), Avg(A) "
+                            ", Count(*), Count(A), Sum(B), Min(C), Max(C), Min(S), Avg(A), "
+                            "Format(Max(D), 'yyyy-mm-dd') "
                             "FROM T WHERE " +
                             w.jet + " GROUP BY " + key + having,
                         "SELECT " + key +
-                            ", count(*), count(A), sum(B), min(C), max(C), min(S), avg(A) "
+                            ", count(*), count(A), sum(B), min(C), max(C), min(S), avg(A), max(D) "
                             "FROM T WHERE " +
                             w.sqlite + " GROUP BY " + key + having};
             }
@@ -229,14 +256,14 @@ class Generator {
 void loadRows(Database& db, SqliteDb& lite, Generator& gen) {
     db.Execute(
         "CREATE TABLE T (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, A SHORT, B LONG, C DOUBLE, "
-        "S TEXT(12), G SHORT)");
+        "S TEXT(12), G SHORT, D DATETIME)");
     db.Execute(
         "CREATE TABLE U (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, TID LONG, V SHORT, W "
         "TEXT(10))");
     db.Execute("CREATE INDEX ByTid ON U (TID)");
     lite.exec(
         "CREATE TABLE T (ID INTEGER PRIMARY KEY, A INTEGER, B INTEGER, C REAL, "
-        "S TEXT COLLATE NOCASE, G INTEGER)");
+        "S TEXT COLLATE NOCASE, G INTEGER, D TEXT)");
     lite.exec(
         "CREATE TABLE U (ID INTEGER PRIMARY KEY, TID INTEGER, V INTEGER, W TEXT COLLATE NOCASE)");
     auto nullable = [&](const std::string& v, int nullPercent) {
@@ -249,8 +276,10 @@ void loadRows(Database& db, SqliteDb& lite, Generator& gen) {
             std::to_string(id) + ", " + nullable(gen.numberLiteral('A'), 12) + ", " +
             nullable(gen.numberLiteral('B'), 10) + ", " + nullable(gen.numberLiteral('C'), 10) +
             ", " + nullable("'" + gen.word() + "'", 10) + ", " + gen.numberLiteral('G');
-        db.Execute("INSERT INTO T (ID, A, B, C, S, G) VALUES (" + values + ")");
-        lite.exec("INSERT INTO T (ID, A, B, C, S, G) VALUES (" + values + ")");
+        const Query day = gen.chance(10) ? Query{"Null", "Null"} : gen.dateLiteral();
+        db.Execute("INSERT INTO T (ID, A, B, C, S, G, D) VALUES (" + values + ", " + day.jet + ")");
+        lite.exec("INSERT INTO T (ID, A, B, C, S, G, D) VALUES (" + values + ", " + day.sqlite +
+                  ")");
     }
     for (int id = 1; id <= 150; ++id) {
         const std::string values = std::to_string(id) + ", " + std::to_string(gen.pick(1, 260)) +
