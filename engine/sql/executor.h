@@ -17,6 +17,7 @@ struct QueryContext {
     JetFile& jet;
     EvalContext eval{};
     std::map<const Expr*, std::shared_ptr<ResultSet>> cache;  // uncorrelated sub-queries, run once
+    size_t sortMemory = size_t(64) << 20;  // bytes of rows a sort holds before it spills to a file
 };
 
 // The row being evaluated: every source's slots, the aggregates of its group, the enclosing

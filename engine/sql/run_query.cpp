@@ -8,6 +8,7 @@
 #include "engine/sql/expr/aggregates.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/planner.h"
+#include "engine/sql/spill_sort.h"
 
 namespace tabrook::sql {
 namespace {
@@ -32,6 +33,7 @@ struct Group {
 struct Collected {
     std::vector<Row> rows;
     std::vector<RowId> ids;
+    bool sorted = false;  // in ORDER BY order already
 };
 
 // With `idsOnly`, only the outputs that ORDER BY names are evaluated (the caller wants row ids).
@@ -78,6 +80,33 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
     Env env;
     env.outer = options.outer;
     const bool wantIds = options.rowIds != nullptr;
+    if (!plan.grouped && !plan.order.empty() && !orderServedByIndex(plan) && !plan.distinct &&
+        !plan.unionNext) {
+        // Sorted here, through temporary files when the rows outgrow the sort's memory.
+        SpillingSorter sorter(
+            [&](const Row& a, const Row& b) { return compareKeys(plan, a, b) < 0; },
+            ctx.sortMemory);
+        forEachRow(plan, ctx, env, [&](Env& e) {
+            sorter.add(project(plan, e, ctx, options.idsOnly),
+                       wantIds && !e.rowIds.empty() ? e.rowIds[options.rowIdSource] : RowId{});
+            return true;
+        });
+        size_t limit = options.maxRows;
+        if (plan.top && !plan.topPercent) limit = std::min(limit, topCount(plan, SIZE_MAX));
+        if (plan.topPercent) limit = SIZE_MAX;
+        sorter.drain([&](Row& r, RowId id) {
+            if (out.rows.size() >= limit) {  // TOP keeps the rows tied with the last one
+                if (!plan.top || out.rows.size() >= options.maxRows ||
+                    compareKeys(plan, out.rows.back(), r) != 0)
+                    return false;
+            }
+            out.rows.push_back(std::move(r));
+            if (wantIds) out.ids.push_back(id);
+            return true;
+        });
+        out.sorted = true;
+        return out;
+    }
     if (!plan.grouped) {
         // Stop early when nothing after the scan reorders or merges rows.
         const bool ordered = plan.order.empty() || orderServedByIndex(plan);
@@ -201,7 +230,7 @@ ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
     } else if (plan.distinct) {
         distinctRows(c, outputs);
     }
-    if (!plan.order.empty() && !orderServedByIndex(plan)) sortRows(plan, c);
+    if (!plan.order.empty() && !orderServedByIndex(plan) && !c.sorted) sortRows(plan, c);
     applyTop(plan, c);
     if (c.rows.size() > options.maxRows) c.rows.resize(options.maxRows);
     ResultSet result;

@@ -1,0 +1,208 @@
+// SpillingSorter: runs in temporary files (std::tmpfile, removed when closed), each row written
+// as its row id and its values, each value as its kind and its bytes.
+#include "engine/sql/spill_sort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <queue>
+
+#include "engine/value/engine_error.h"
+
+namespace tabrook::sql {
+namespace {
+
+constexpr int kTempFileFailed = 3183;  // the engine's "not enough space on temporary disk"
+
+[[noreturn]] void tempFileFailed() {
+    throw EngineError(kTempFileFailed,
+                      "cannot write the temporary file of a sort: the disk may be full");
+}
+
+void put(std::FILE* f, const void* data, size_t n) {
+    if (n && std::fwrite(data, 1, n, f) != n) tempFileFailed();
+}
+
+void get(std::FILE* f, void* data, size_t n) {
+    if (n && std::fread(data, 1, n, f) != n) tempFileFailed();
+}
+
+template <typename T>
+void putPod(std::FILE* f, const T& v) {
+    put(f, &v, sizeof v);
+}
+
+template <typename T>
+T getPod(std::FILE* f) {
+    T v;
+    get(f, &v, sizeof v);
+    return v;
+}
+
+void writeValue(std::FILE* f, const Value& v) {
+    putPod(f, static_cast<uint8_t>(v.kind()));
+    switch (v.kind()) {
+        case Value::Kind::Null:
+            return;
+        case Value::Kind::Boolean:
+            return putPod(f, uint8_t(v.asBoolean()));
+        case Value::Kind::Byte:
+            return putPod(f, v.asByte());
+        case Value::Kind::Integer:
+            return putPod(f, v.asInteger());
+        case Value::Kind::Long:
+            return putPod(f, v.asLong());
+        case Value::Kind::Currency:
+            return putPod(f, v.asCurrency().scaled);
+        case Value::Kind::Single:
+            return putPod(f, v.asSingle());
+        case Value::Kind::Double:
+            return putPod(f, v.asDouble());
+        case Value::Kind::Date:
+            return putPod(f, v.asDate().days);
+        case Value::Kind::Text:
+            putPod(f, uint32_t(v.asText().size()));
+            return put(f, v.asText().data(), v.asText().size());
+        case Value::Kind::Binary:
+            putPod(f, uint32_t(v.asBinary().size()));
+            return put(f, v.asBinary().data(), v.asBinary().size());
+        case Value::Kind::Guid:
+            return put(f, v.asGuid().bytes.data(), 16);
+    }
+}
+
+Value readValue(std::FILE* f) {
+    switch (static_cast<Value::Kind>(getPod<uint8_t>(f))) {
+        case Value::Kind::Null:
+            return Value();
+        case Value::Kind::Boolean:
+            return Value::boolean(getPod<uint8_t>(f) != 0);
+        case Value::Kind::Byte:
+            return Value::byte(getPod<uint8_t>(f));
+        case Value::Kind::Integer:
+            return Value::integer(getPod<int16_t>(f));
+        case Value::Kind::Long:
+            return Value::longInt(getPod<int32_t>(f));
+        case Value::Kind::Currency:
+            return Value::currency(Currency{getPod<int64_t>(f)});
+        case Value::Kind::Single:
+            return Value::single(getPod<float>(f));
+        case Value::Kind::Double:
+            return Value::dbl(getPod<double>(f));
+        case Value::Kind::Date:
+            return Value::date(DateTime{getPod<double>(f)});
+        case Value::Kind::Text: {
+            std::string text(getPod<uint32_t>(f), '\0');
+            get(f, text.data(), text.size());
+            return Value::text(std::move(text));
+        }
+        case Value::Kind::Binary: {
+            std::vector<uint8_t> bytes(getPod<uint32_t>(f));
+            get(f, bytes.data(), bytes.size());
+            return Value::binary(std::move(bytes));
+        }
+        case Value::Kind::Guid: {
+            Guid g;
+            get(f, g.bytes.data(), 16);
+            return Value::guid(g);
+        }
+    }
+    tempFileFailed();
+}
+
+size_t bytesOf(const Row& row) {
+    size_t n = sizeof(Row) + row.size() * sizeof(Value) + sizeof(RowId);
+    for (const Value& v : row) {
+        if (v.kind() == Value::Kind::Text) n += v.asText().size();
+        if (v.kind() == Value::Kind::Binary) n += v.asBinary().size();
+    }
+    return n;
+}
+
+}  // namespace
+
+SpillingSorter::SpillingSorter(Less less, size_t memoryBytes)
+    : less_(std::move(less)), memoryBytes_(memoryBytes) {}
+
+void SpillingSorter::add(Row row, RowId id) {
+    bufferedBytes_ += bytesOf(row);
+    buffer_.emplace_back(std::move(row), id);
+    if (bufferedBytes_ > memoryBytes_) spill();
+}
+
+void SpillingSorter::sortBuffer() {
+    std::stable_sort(buffer_.begin(), buffer_.end(),
+                     [&](const auto& a, const auto& b) { return less_(a.first, b.first); });
+}
+
+void SpillingSorter::spill() {
+    sortBuffer();
+    File file(std::tmpfile());
+    if (!file) tempFileFailed();
+    putPod(file.get(), uint64_t(buffer_.size()));
+    for (const auto& [row, id] : buffer_) {
+        putPod(file.get(), id.pointer());
+        putPod(file.get(), uint32_t(row.size()));
+        for (const Value& v : row) writeValue(file.get(), v);
+    }
+    if (std::fflush(file.get()) != 0) tempFileFailed();
+    std::rewind(file.get());
+    runs_.push_back(std::move(file));
+    buffer_.clear();
+    bufferedBytes_ = 0;
+}
+
+void SpillingSorter::drain(const std::function<bool(Row&, RowId)>& sink) {
+    sortBuffer();
+    if (runs_.empty()) {
+        for (auto& [row, id] : buffer_)
+            if (!sink(row, id)) break;
+        buffer_.clear();
+        return;
+    }
+    // Runs in input order, then the buffer: a tie goes to the earlier source.
+    struct Head {
+        Row row;
+        RowId id;
+        size_t source;
+    };
+    std::vector<uint64_t> left;
+    for (const File& f : runs_) left.push_back(getPod<uint64_t>(f.get()));
+    size_t bufferAt = 0;
+    auto read = [&](size_t source, Head& head) -> bool {
+        head.source = source;
+        if (source == runs_.size()) {
+            if (bufferAt == buffer_.size()) return false;
+            head.row = std::move(buffer_[bufferAt].first);
+            head.id = buffer_[bufferAt++].second;
+            return true;
+        }
+        if (left[source] == 0) return false;
+        --left[source];
+        std::FILE* f = runs_[source].get();
+        head.id = RowId::fromPointer(getPod<uint32_t>(f));
+        head.row.resize(getPod<uint32_t>(f));
+        for (Value& v : head.row) v = readValue(f);
+        return true;
+    };
+    auto after = [&](const Head& a, const Head& b) {  // the heap's "less": a comes out after b
+        if (less_(b.row, a.row)) return true;
+        if (less_(a.row, b.row)) return false;
+        return a.source > b.source;
+    };
+    std::priority_queue<Head, std::vector<Head>, decltype(after)> heap(after);
+    for (size_t source = 0; source <= runs_.size(); ++source) {
+        Head h;
+        if (read(source, h)) heap.push(std::move(h));
+    }
+    while (!heap.empty()) {
+        Head h = std::move(const_cast<Head&>(heap.top()));
+        heap.pop();
+        if (!sink(h.row, h.id)) break;
+        Head next;
+        if (read(h.source, next)) heap.push(std::move(next));
+    }
+    runs_.clear();
+    buffer_.clear();
+}
+
+}  // namespace tabrook::sql
