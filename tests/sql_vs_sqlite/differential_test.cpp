@@ -152,6 +152,8 @@ class Generator {
              "CAST(julianday('2000-01-01') - julianday(D) AS INTEGER)"},
             {"Format(DateAdd('d', 10, D), 'yyyy-mm-dd')", "date(D, '+10 days')"},
             {"Format(D, 'yyyy-mm-dd')", "D"},
+            {"Format(C, '0.00')", "CASE WHEN C IS NULL THEN NULL ELSE printf('%.2f', C) END"},
+            {"B & ''", "ifnull(CAST(B AS TEXT), '')"},
             {"IIf(A > 0, A, -A)", "CASE WHEN A > 0 THEN A ELSE -A END"},
             {"IIf(S Is Null, 'none', S)", "CASE WHEN S IS NULL THEN 'none' ELSE S END"},
             {"S & '!'", "ifnull(S, '') || '!'"},
