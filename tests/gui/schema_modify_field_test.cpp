@@ -260,6 +260,37 @@ TEST_F(ModifyFieldTest, CopyThatFailsRollsBackAndLeavesAnEmptyTempDest) {
     EXPECT_TRUE(isErrorBox(script.messages()[1], "modify", 3010)) << script.messages()[1].text;
 }
 
+// "1" and "01" are two texts but one number: the unique index over the converted field cannot
+// be built, and the copy rolls back like any other failed copy.
+TEST_F(ModifyFieldTest, ConversionThatBreaksAUniqueIndexRollsBack) {
+    path = dir.file("codes.mdb");
+    {
+        Database db = DBEngine::instance().CreateDatabase(path);
+        TableDef codes = db.CreateTableDef("Codes");
+        codes.Fields().Append(codes.CreateField("Code", 10, 10));
+        Index unique = codes.CreateIndex("Code");
+        unique.SetFields("+Code");
+        unique.SetUnique(true);
+        codes.Indexes().Append(unique);
+        db.TableDefs().Append(codes);
+        addRows(db, "Codes", {{Value::text("1")}, {Value::text("01")}});
+        db.Close();
+    }
+    openFile(path);
+    select("Codes", 0);
+    modifyTo("Long Integer");
+    const auto shown = script.messages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(isErrorBox(shown[1], "Copy Data", 3022)) << shown[1].text;
+    EXPECT_EQ(shown[2].text, "Transactions will be reversed!");
+    Database db = reopen();
+    EXPECT_EQ(readRows(db, "Codes"),
+              (std::vector<std::vector<Value>>{{Value::text("1")}, {Value::text("01")}}));
+    EXPECT_EQ(db.TableDefs()["Codes"].Indexes().Count(), 1);
+    EXPECT_EQ(readRows(db, "TempDest").size(), 0u);
+    db.Close();
+}
+
 TEST_F(ModifyFieldTest, RefusedNamesChangeNothing) {
     openShop();
     const std::pair<const char*, int> cases[] = {{"City", 3191}, {"bad.name", 3125}};
