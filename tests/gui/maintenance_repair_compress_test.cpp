@@ -15,6 +15,7 @@
 #include "tests/support/file_bytes.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
+#include "ui/user_folders.h"
 
 namespace tabrook::testing {
 namespace {
@@ -93,6 +94,16 @@ TEST(MaintenanceTexts, CompressFailureRunsTheEngineTextIntoTheProblemLine) {
               "exclusively, or temporary file error.");
     EXPECT_EQ(RepairFailure(),
               "Database, Must be opened exclusively.\r\nAll other stations must exit!");
+}
+
+TEST(CompactionTempFile, LiesInTheProgramsFolderWhileThatIsWritable) {
+    ASSERT_TRUE(ui::FolderIsWritable(ui::AppPath()));
+    EXPECT_EQ(CompactionTempPath(), ui::AppPath() + "/pelko1.tmp");
+    EXPECT_FALSE(ui::FolderIsWritable("/no/such/folder"));
+    EXPECT_FALSE(ui::FolderIsWritable(""));
+    const std::string userFolder = ui::UserDataFolder();
+    EXPECT_TRUE(fs::is_directory(userFolder)) << userFolder;
+    EXPECT_TRUE(ui::FolderIsWritable(userFolder));
 }
 
 // Every fixture: compacted and repaired in turn, each time reopened, consistent and with every row.
