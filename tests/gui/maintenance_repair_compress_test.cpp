@@ -31,6 +31,13 @@ class MaintenanceTest : public TbrkTest {
         CompressDatabaseCommand(*form, posixVfs(), [this] { return tempPath(); });
     }
     void repair() { RepairDatabaseCommand(*form, posixVfs()); }
+    // The table definitions by position, which the table list's items carry.
+    static std::vector<std::string> tablePositions() {
+        std::vector<std::string> names;
+        const TableDefs defs = AppState.Db->TableDefs();
+        for (int i = 0; i < defs.Count(); ++i) names.push_back(defs[i].Name());
+        return names;
+    }
     // The boxes shown after the confirmation.
     std::vector<Prompt> boxesAfterConfirmation() const {
         std::vector<Prompt> boxes = script.messages();
@@ -114,9 +121,11 @@ TEST_F(MaintenanceTest, CompressAndRepairKeepEveryRowOfEveryFixture) {
         const std::string path = copyFixture(dir, name);
         const std::vector<std::string> rows = userRowsOf(path);
         openIntoAppState(path);
+        const std::vector<std::string> positions = tablePositions();
         script.clear();
         script.answerMessage(Yes);
         compress();
+        EXPECT_EQ(tablePositions(), positions);
         EXPECT_EQ(script.messages().size(), 1u)
             << "a box after the compaction: " << script.messages().back().text;
         expectPointerAndPanelPutBack();
@@ -132,6 +141,7 @@ TEST_F(MaintenanceTest, CompressAndRepairKeepEveryRowOfEveryFixture) {
         expectPointerAndPanelPutBack();
         ASSERT_TRUE(databaseIsOpen());
         EXPECT_EQ(userRowsOf(*AppState.Db), rows);
+        EXPECT_EQ(tablePositions(), positions);
         AppState.Db->Close();
         EXPECT_EQ(problemsOf(path), std::vector<std::string>{});
     }
