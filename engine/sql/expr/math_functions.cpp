@@ -19,8 +19,15 @@ DataType sameNumericType(std::span<const DataType> args) {
     return isNumberType(t) ? t : DataType::Double;
 }
 
-// Applies a rounding to the value in its own kind.
-template <double (*Round)(double)>
+double floorOf(double x) {
+    return std::floor(x);
+}
+double truncOf(double x) {
+    return std::trunc(x);
+}
+
+// Applies a rounding to the value in its own kind: toward minus infinity (Int) or zero (Fix).
+template <double (*Round)(double), bool TowardMinusInfinity>
 Value roundInKind(const Value& v, const char* function) {
     switch (v.kind()) {
         case Value::Kind::Boolean:
@@ -32,7 +39,7 @@ Value roundInKind(const Value& v, const char* function) {
         case Value::Kind::Currency: {
             const int64_t s = v.asCurrency().scaled;
             int64_t whole = s / 10000;
-            if (Round(-0.5) < -0.5 && s % 10000 < 0) --whole;  // Int rounds down
+            if (TowardMinusInfinity && s % 10000 < 0) --whole;
             int64_t scaled = 0;
             if (__builtin_mul_overflow(whole, int64_t{10000}, &scaled))
                 fail(err::Overflow, std::string("overflow in ") + function);
@@ -49,12 +56,12 @@ Value roundInKind(const Value& v, const char* function) {
 
 Value intOf(Args a, const EvalContext&) {
     if (a[0].isNull()) return Value();
-    return roundInKind<std::floor>(a[0], "Int");
+    return roundInKind<floorOf, true>(a[0], "Int");
 }
 
 Value fixOf(Args a, const EvalContext&) {
     if (a[0].isNull()) return Value();
-    return roundInKind<std::trunc>(a[0], "Fix");
+    return roundInKind<truncOf, false>(a[0], "Fix");
 }
 
 Value absOf(Args a, const EvalContext&) {
