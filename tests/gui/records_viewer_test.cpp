@@ -256,10 +256,15 @@ TEST_F(RecViewTest, AMemoOfFortyThousandCharactersShowsItsFirstThirtyThousandRea
         typeInto(*v.tValue[1], "z");
         EXPECT_EQ(v.tValue[1]->Text(), memo.substr(0, 30001));
         EXPECT_FALSE(v.Update_Btn.Enabled());
+        retype(*v.tValue[0], "longer");  // an Update of another field keeps the whole Memo
+        v.Update_Btn.button()->click();
         v.PgDn_Btn.button()->click();
         EXPECT_EQ(v.tValue[1]->Text(), "brief");
         EXPECT_FALSE(ui::Locked(*v.tValue[1]));
     });
+    const auto rows = tableTexts("Notes");
+    EXPECT_EQ(rows[0][0], "longer");
+    EXPECT_EQ(rows[0][1], memo);
 }
 
 TEST_F(RecViewTest, BinaryDataShowsItsSizeAndFirstBytesAndCannotBeTyped) {
