@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,21 @@ struct BulkPage {
 // levels[0] holds the leaves, levels.back() the root alone. An empty index is one empty leaf.
 using BulkTree = std::vector<std::vector<BulkPage>>;
 
+// Fills leaves from entries given one at a time, in order, handing each page on when it is closed.
+class BulkLeafFiller {
+  public:
+    BulkLeafFiller(uint32_t owner, std::function<void(BulkPage&&)> closed);
+    void add(std::span<const uint8_t> entry);
+    void finish();  // closes the last page (an empty leaf when no entry came)
+
+  private:
+    uint32_t owner_;
+    std::function<void(BulkPage&&)> closed_;
+    BulkPage current_;
+    size_t prefix_ = 0;  // common prefix so far
+    size_t others_ = 0;  // summed lengths of all entries but the first
+};
+
 BulkTree planBulkTree(const std::vector<IndexEntry>& sorted, uint32_t owner);
 size_t bulkPageCount(const BulkTree& tree);
 
@@ -27,5 +44,15 @@ size_t bulkPageCount(const BulkTree& tree);
 // neighbour links, the tails (the last page of the level below) and the children.
 std::vector<std::pair<uint32_t, PageBytes>> renderBulkTree(const BulkTree& tree,
                                                            const std::vector<uint32_t>& numbers);
+
+// Sorted entries that can be replayed: each call hands every entry, in order, to its argument.
+using SortedEntries = std::function<void(const std::function<void(std::span<const uint8_t>)>&)>;
+
+// The same tree as planBulkTree and renderBulkTree give, built in two passes over `entries` with
+// only the leaves' last entries and the levels above held in memory. Pages after `root` come from
+// `allocate`, in the same order; each image goes to `write`.
+void writeBulkTree(const SortedEntries& entries, uint32_t owner, uint32_t root,
+                   const std::function<uint32_t()>& allocate,
+                   const std::function<void(uint32_t, const PageBytes&)>& write);
 
 }  // namespace tabrook

@@ -357,13 +357,17 @@ void IndexTree::collapseRoot() {
 }
 
 void IndexTree::rebuild(const std::vector<IndexEntry>& sorted) {
+    rebuildFrom(SortedEntries([&](const std::function<void(std::span<const uint8_t>)>& visit) {
+        for (const IndexEntry& entry : sorted) visit(entry.bytes);
+    }));
+}
+
+void IndexTree::rebuildFrom(const SortedEntries& sorted) {
     for (uint32_t page : indexTreePages(space_.pager(), root_, site()))
         if (page != root_) release(page);
-    const BulkTree tree = planBulkTree(sorted, owner_);
-    std::vector<uint32_t> numbers{root_};
-    while (numbers.size() < bulkPageCount(tree)) numbers.push_back(allocate());
-    for (const auto& [number, image] : renderBulkTree(tree, numbers))
-        space_.pager().modify(number) = image;
+    writeBulkTree(
+        sorted, owner_, root_, [&] { return allocate(); },
+        [&](uint32_t number, const PageBytes& image) { space_.pager().modify(number) = image; });
 }
 
 }  // namespace tabrook

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/index_bulk.h"
 #include "engine/storage/index_page.h"
 #include "engine/storage/page_space.h"
 
@@ -48,6 +49,9 @@ class IndexTree {
     void remove(const IndexEntry& entry);
     // Replaces the whole tree by a bulk build of `sorted` (ascending, no two equal).
     void rebuild(const std::vector<IndexEntry>& sorted);
+    // The same from entries replayed in order (two passes), holding only the upper levels in
+    // memory.
+    void rebuildFrom(const SortedEntries& sorted);
 
   private:
     struct Node {

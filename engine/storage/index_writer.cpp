@@ -11,6 +11,7 @@
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/index_key.h"
 #include "engine/storage/index_page.h"
+#include "engine/storage/index_sort.h"
 #include "engine/storage/index_tree.h"
 #include "engine/storage/row_decoder.h"
 #include "engine/storage/table_catalog_writer.h"
@@ -43,7 +44,8 @@ const CatalogEntry& userTable(const JetFile& file, const std::string& name) {
     const CatalogEntry* entry = findTable(file, name);
     if (!entry) throw EngineError(err::ItemNotFound, "there is no table '" + name + "'");
     if (static_cast<uint32_t>(entry->flags) & kCatalogObjectFlagsSystem)
-        throw EngineError(kNoPermission, "table '" + entry->name + "' belongs to the engine and cannot be changed");
+        throw EngineError(kNoPermission, "table '" + entry->name +
+                                             "' belongs to the engine and cannot be changed");
     return *entry;
 }
 
@@ -54,21 +56,26 @@ void checkIndexName(const std::string& name) {
     const size_t characters =
         std::count_if(name.begin(), name.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; });
     if (name.empty() || name.front() == ' ' || badCharacter || characters > kMaxNameCharacters)
-        throw EngineError(kInvalidObjectName,
-                          "'" + name + "' is not a valid index name: it needs 1 to 64 characters, no leading "
-                                       "blank, no control characters and none of . ! ` [ ]");
+        throw EngineError(
+            kInvalidObjectName,
+            "'" + name +
+                "' is not a valid index name: it needs 1 to 64 characters, no leading "
+                "blank, no control characters and none of . ! ` [ ]");
 }
 
-const ColumnDefinition* columnNamed(const TableDefinition& def, const std::string& name, const CodePage& codePage) {
+const ColumnDefinition* columnNamed(const TableDefinition& def, const std::string& name,
+                                    const CodePage& codePage) {
     for (const ColumnDefinition& column : def.columns)
         if (sameObjectName(codePage, column.name, name)) return &column;
     return nullptr;
 }
 
-RealIndexDefinition realIndexOf(const TableDefinition& def, const IndexSpec& spec, const CodePage& codePage) {
+RealIndexDefinition realIndexOf(const TableDefinition& def, const IndexSpec& spec,
+                                const CodePage& codePage) {
     RealIndexDefinition real;
     for (const IndexColumnSpec& column : spec.columns)
-        real.columns.push_back({columnNamed(def, column.name, codePage)->number, !column.descending});
+        real.columns.push_back(
+            {columnNamed(def, column.name, codePage)->number, !column.descending});
     real.flags = indexFlagsOf(spec);
     return real;
 }
@@ -76,68 +83,74 @@ RealIndexDefinition realIndexOf(const TableDefinition& def, const IndexSpec& spe
 bool sameKey(const RealIndexDefinition& a, const RealIndexDefinition& b) {
     if (a.columns.size() != b.columns.size()) return false;
     for (size_t i = 0; i < a.columns.size(); ++i)
-        if (a.columns[i].columnNumber != b.columns[i].columnNumber || a.columns[i].ascending != b.columns[i].ascending)
+        if (a.columns[i].columnNumber != b.columns[i].columnNumber ||
+            a.columns[i].ascending != b.columns[i].ascending)
             return false;
     return true;
 }
 
-// The sorted entries of the new index over every live row; refuses Nulls, long keys and duplicates.
-std::vector<IndexEntry> buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefinition& real,
-                                     const IndexSpec& spec, uint32_t& distinctKeys, uint32_t& rows) {
+// The entries of the new index over every live row, sorted with bounded memory; refuses Nulls,
+// long keys and duplicates (the first in key order), before anything is written.
+void buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefinition& real,
+                  const IndexSpec& spec, IndexEntrySorter& sorter, uint32_t& distinctKeys,
+                  uint32_t& rows) {
     Pager& pager = file.pager();
     const std::vector<size_t> positions = keyColumnPositions(def, real);
     const bool required = real.flags & indexflag::Required;
-    std::vector<IndexEntry> entries;
-    std::vector<bool> hasNull;
     const std::vector<RowId> ids = listTableRows(pager, def);
     rows = uint32_t(ids.size());
     RowDecoder decoder(def, file.codePage(), pager);
     std::vector<Value> values(def.columns.size());
-    std::vector<std::vector<Value>> shown;  // key values per entry, for the duplicate message
-    for (RowId id : ids) {
+    auto load = [&](RowId id) {
         PageRef holder;
         uint32_t page = 0;
         const auto bytes = fetchTableRow(pager, def, id, holder, page);
         decoder.load(bytes, page);
         for (size_t position : positions) values[position] = decoder.value(position);
+    };
+    for (RowId id : ids) {
+        load(id);
         if (required)
             for (size_t position : positions)
                 if (def.columns[position].type != DataType::Boolean && values[position].isNull())
                     throw EngineError(kNullInRequiredIndex,
-                                      "the field '" + def.columns[position].name + "' is Null in a record of table '" +
-                                          def.name + "', so it cannot be part of the " +
-                                          (spec.primary ? "primary key '" : "required index '") + spec.name + "'");
+                                      "the field '" + def.columns[position].name +
+                                          "' is Null in a record of table '" + def.name +
+                                          "', so it cannot be part of the " +
+                                          (spec.primary ? "primary key '" : "required index '") +
+                                          spec.name + "'");
         if (!indexHoldsRow(def, real, values)) continue;
         const IndexKey key = encodeIndexKey(def, real, values, file.codePage());
         if (key.size() > kMaxIndexKeyLength)
-            throw EngineError(kKeyTooLong, "a key of index '" + spec.name + "' of table '" + def.name + "' is " +
-                                               std::to_string(key.size()) + " bytes long, more than the " +
-                                               std::to_string(kMaxIndexKeyLength) + " an index entry can hold");
-        entries.push_back(IndexEntry::make(key, id));
-        hasNull.push_back(keyHasNull(def, real, values));
-        std::vector<Value> keyValues;
-        for (size_t position : positions) keyValues.push_back(values[position]);
-        shown.push_back(std::move(keyValues));
+            throw EngineError(kKeyTooLong,
+                              "a key of index '" + spec.name + "' of table '" + def.name + "' is " +
+                                  std::to_string(key.size()) + " bytes long, more than the " +
+                                  std::to_string(kMaxIndexKeyLength) + " an index entry can hold");
+        sorter.add(IndexEntry::make(key, id).bytes, keyHasNull(def, real, values));
     }
-    std::vector<size_t> order(entries.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return entries[a].bytes < entries[b].bytes; });
-    std::vector<IndexEntry> sorted;
     distinctKeys = 0;
-    for (size_t k = 0; k < order.size(); ++k) {
-        const IndexEntry& entry = entries[order[k]];
-        const bool repeated = k > 0 && std::ranges::equal(sorted.back().key(), entry.key());
+    std::vector<uint8_t> previous;  // the key of the entry before
+    bool first = true;
+    std::optional<RowId> duplicate;
+    sorter.forEach([&](std::span<const uint8_t> entry, bool hasNull) {
+        const auto key = entry.first(entry.size() - kRowPointerSize);
+        const bool repeated = !first && std::ranges::equal(previous, key);
         if (!repeated) ++distinctKeys;
-        if (repeated && (real.flags & indexflag::Unique) && !hasNull[order[k]]) {
-            std::string text;
-            for (const Value& v : shown[order[k]]) text += (text.empty() ? "" : ", ") + textOf(v);
-            throw EngineError(kDuplicateKey, "the value '" + text + "' is in more than one record of table '" +
-                                                 def.name + "', so the unique index '" + spec.name +
-                                                 "' cannot be created");
-        }
-        sorted.push_back(entry);
+        if (repeated && (real.flags & indexflag::Unique) && !hasNull && !duplicate)
+            duplicate = IndexEntry{std::vector<uint8_t>(entry.begin(), entry.end()), 0}.row();
+        previous.assign(key.begin(), key.end());
+        first = false;
+    });
+    if (duplicate) {
+        load(*duplicate);
+        std::string text;
+        for (size_t position : positions)
+            text += (text.empty() ? "" : ", ") + textOf(values[position]);
+        throw EngineError(kDuplicateKey, "the value '" + text +
+                                             "' is in more than one record of table '" + def.name +
+                                             "', so the unique index '" + spec.name +
+                                             "' cannot be created");
     }
-    return sorted;
 }
 
 // A fresh 133-byte type-0 map row on the table's map page when it has room, else on a new data
@@ -156,12 +169,14 @@ uint32_t addMapRow(PageSpace& space, uint32_t tableMapPointer) {
 
 void writeDefinition(JetFile& file, const TableDefinition& def) {
     PageSpace& space = file.space();
-    writeTableDefinition(file.pager(), def, file.codePage(), [&] { return space.allocatePage(); },
-                         [&](uint32_t page) { space.freePage(page); });
+    writeTableDefinition(
+        file.pager(), def, file.codePage(), [&] { return space.allocatePage(); },
+        [&](uint32_t page) { space.freePage(page); });
 }
 
 void touchCatalog(JetFile& file, const CatalogEntry& entry) {
-    for (RowId row : findCatalogRows(file, entry.id, kTablesContainerId)) setCatalogDateUpdate(file, row, currentDateTime());
+    for (RowId row : findCatalogRows(file, entry.id, kTablesContainerId))
+        setCatalogDateUpdate(file, row, currentDateTime());
 }
 
 // The relationship a logical index belongs to, by name: its own name on the foreign-key side,
@@ -202,36 +217,49 @@ void checkIndexSpec(const TableDefinition& def, const IndexSpec& spec, const Cod
     codePage.encode(spec.name);  // 3421 for a character the file cannot hold
     for (const LogicalIndexDefinition& logical : def.logicalIndexes) {
         if (sameObjectName(codePage, logical.name, spec.name))
-            throw EngineError(kIndexExists, "table '" + def.name + "' already has an index named '" + logical.name + "'");
+            throw EngineError(
+                kIndexExists,
+                "table '" + def.name + "' already has an index named '" + logical.name + "'");
         if (spec.primary && logical.kind == 1)
-            throw EngineError(kPrimaryKeyExists, "table '" + def.name + "' already has a primary key, '" + logical.name + "'");
+            throw EngineError(
+                kPrimaryKeyExists,
+                "table '" + def.name + "' already has a primary key, '" + logical.name + "'");
     }
     if (def.logicalIndexes.size() >= kMaxIndexes)
-        throw EngineError(kTooManyIndexes, "table '" + def.name + "' has " + std::to_string(def.logicalIndexes.size()) +
+        throw EngineError(kTooManyIndexes, "table '" + def.name + "' has " +
+                                               std::to_string(def.logicalIndexes.size()) +
                                                " indexes already, the most a table can have");
-    if (spec.columns.empty()) throw EngineError(kNoFieldsDefined, "index '" + spec.name + "' has no fields");
+    if (spec.columns.empty())
+        throw EngineError(kNoFieldsDefined, "index '" + spec.name + "' has no fields");
     if (spec.columns.size() > kMaxKeyColumns)
-        throw EngineError(kTooManyFields, "index '" + spec.name + "' has " + std::to_string(spec.columns.size()) +
+        throw EngineError(kTooManyFields, "index '" + spec.name + "' has " +
+                                              std::to_string(spec.columns.size()) +
                                               " fields; an index holds at most 10");
     for (size_t i = 0; i < spec.columns.size(); ++i) {
         const ColumnDefinition* column = columnNamed(def, spec.columns[i].name, codePage);
         if (!column)
-            throw EngineError(err::ItemNotFound, "table '" + def.name + "' has no field '" + spec.columns[i].name +
-                                                     "' for index '" + spec.name + "'");
+            throw EngineError(err::ItemNotFound, "table '" + def.name + "' has no field '" +
+                                                     spec.columns[i].name + "' for index '" +
+                                                     spec.name + "'");
         if (column->isLongValue())
-            throw EngineError(kNotIndexable, "field '" + column->name + "' is a Memo or Long Binary field and cannot be "
-                                                                      "part of index '" + spec.name + "'");
+            throw EngineError(kNotIndexable, "field '" + column->name +
+                                                 "' is a Memo or Long Binary field and cannot be "
+                                                 "part of index '" +
+                                                 spec.name + "'");
         for (size_t k = 0; k < i; ++k)
             if (sameObjectName(codePage, spec.columns[k].name, spec.columns[i].name))
-                throw EngineError(kFieldDefinedTwice,
-                                  "field '" + column->name + "' is named twice in index '" + spec.name + "'");
+                throw EngineError(
+                    kFieldDefinedTwice,
+                    "field '" + column->name + "' is named twice in index '" + spec.name + "'");
     }
     const RealIndexDefinition real = realIndexOf(def, spec, codePage);
     for (const LogicalIndexDefinition& logical : def.logicalIndexes) {
         const RealIndexDefinition& existing = def.realIndexes.at(logical.realIndex);
         if (sameKey(existing, real) && existing.flags == real.flags)
-            throw EngineError(kIndexExists, "index '" + logical.name + "' of table '" + def.name +
-                                                "' already has the same fields and properties as '" + spec.name + "'");
+            throw EngineError(kIndexExists,
+                              "index '" + logical.name + "' of table '" + def.name +
+                                  "' already has the same fields and properties as '" + spec.name +
+                                  "'");
     }
 }
 
@@ -253,7 +281,8 @@ void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec)
     checkIndexSpec(def, spec, file.codePage());
     RealIndexDefinition real = realIndexOf(def, spec, file.codePage());
     uint32_t rows = 0;
-    const std::vector<IndexEntry> sorted = buildEntries(file, def, real, spec, real.distinctKeys, rows);
+    IndexEntrySorter sorter;
+    buildEntries(file, def, real, spec, sorter, real.distinctKeys, rows);
     real.rowsAtBuild = rows;
 
     LogicalIndexDefinition logical;
@@ -262,8 +291,9 @@ void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec)
     logical.kind = spec.primary ? 1 : 0;
     logical.name = spec.name;
     const std::string key = lowered(spec.name);
-    const auto at = std::find_if(def.logicalIndexes.begin(), def.logicalIndexes.end(),
-                                 [&](const LogicalIndexDefinition& other) { return lowered(other.name) > key; });
+    const auto at = std::find_if(
+        def.logicalIndexes.begin(), def.logicalIndexes.end(),
+        [&](const LogicalIndexDefinition& other) { return lowered(other.name) > key; });
 
     file.changeStructure([&] {
         PageSpace& space = file.space();
@@ -274,7 +304,10 @@ void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec)
         IndexPage empty;
         empty.owner = def.tdefPage;
         pager.modify(real.rootPage) = encodeIndexPage(empty);
-        IndexTree(space, def.tdefPage, real.rootPage, real.mapPointer, def.name).rebuild(sorted);
+        IndexTree(space, def.tdefPage, real.rootPage, real.mapPointer, def.name)
+            .rebuildFrom([&](const std::function<void(std::span<const uint8_t>)>& visit) {
+                sorter.forEach([&](std::span<const uint8_t> entry, bool) { visit(entry); });
+            });
         def.realIndexes.push_back(real);
         def.logicalIndexes.insert(at, logical);
         writeDefinition(file, def);
@@ -286,20 +319,24 @@ void dropIndex(JetFile& file, const std::string& table, const std::string& name)
     file.checkWritable();
     const CatalogEntry entry = userTable(file, table);
     TableDefinition def = file.tableDefinition(entry.tdefPage(), entry.name);
-    auto found = std::find_if(def.logicalIndexes.begin(), def.logicalIndexes.end(), [&](const auto& logical) {
-        return sameObjectName(file.codePage(), logical.name, name);
-    });
+    auto found = std::find_if(
+        def.logicalIndexes.begin(), def.logicalIndexes.end(),
+        [&](const auto& logical) { return sameObjectName(file.codePage(), logical.name, name); });
     if (found == def.logicalIndexes.end())
-        throw EngineError(err::ItemNotFound, "table '" + entry.name + "' has no index '" + name + "'");
+        throw EngineError(err::ItemNotFound,
+                          "table '" + entry.name + "' has no index '" + name + "'");
     const LogicalIndexDefinition removed = *found;
     for (const LogicalIndexDefinition& logical : def.logicalIndexes)
-        if (isRelationshipIndex(logical) && (&logical == &*found || logical.realIndex == removed.realIndex))
-            throw EngineError(kInRelationship, "index '" + removed.name + "' of table '" + entry.name +
-                                                   "' is used by relationship '" + relationshipName(file, logical) +
+        if (isRelationshipIndex(logical) &&
+            (&logical == &*found || logical.realIndex == removed.realIndex))
+            throw EngineError(kInRelationship, "index '" + removed.name + "' of table '" +
+                                                   entry.name + "' is used by relationship '" +
+                                                   relationshipName(file, logical) +
                                                    "'; delete the relationship first");
-    const bool shared = std::count_if(def.logicalIndexes.begin(), def.logicalIndexes.end(), [&](const auto& logical) {
-                            return logical.realIndex == removed.realIndex;
-                        }) > 1;
+    const bool shared = std::count_if(def.logicalIndexes.begin(), def.logicalIndexes.end(),
+                                      [&](const auto& logical) {
+                                          return logical.realIndex == removed.realIndex;
+                                      }) > 1;
 
     file.changeStructure([&] {
         PageSpace& space = file.space();
@@ -311,7 +348,8 @@ void dropIndex(JetFile& file, const std::string& table, const std::string& name)
         std::vector<Renumbered> pointedAt;  // relationship indexes the other side names by number
         for (LogicalIndexDefinition& logical : def.logicalIndexes) {
             if (logical.number > removed.number) {
-                if (logical.otherTable != 0) pointedAt.push_back({logical.otherTable, logical.number, logical.number - 1});
+                if (logical.otherTable != 0)
+                    pointedAt.push_back({logical.otherTable, logical.number, logical.number - 1});
                 --logical.number;
             }
             if (!shared && logical.realIndex > removed.realIndex) --logical.realIndex;
@@ -319,7 +357,8 @@ void dropIndex(JetFile& file, const std::string& table, const std::string& name)
         for (const Renumbered& change : pointedAt) {
             if (change.otherTable == def.tdefPage) {  // a relationship of the table with itself
                 for (LogicalIndexDefinition& logical : def.logicalIndexes)
-                    if (logical.otherTable == def.tdefPage && logical.otherIndex == int32_t(change.before))
+                    if (logical.otherTable == def.tdefPage &&
+                        logical.otherIndex == int32_t(change.before))
                         logical.otherIndex = int32_t(change.after);
                 continue;
             }
@@ -327,7 +366,8 @@ void dropIndex(JetFile& file, const std::string& table, const std::string& name)
                 if (!other.isTable() || other.tdefPage() != change.otherTable) continue;
                 TableDefinition otherDef = file.tableDefinition(other.tdefPage(), other.name);
                 for (LogicalIndexDefinition& logical : otherDef.logicalIndexes)
-                    if (logical.otherTable == def.tdefPage && logical.otherIndex == int32_t(change.before))
+                    if (logical.otherTable == def.tdefPage &&
+                        logical.otherIndex == int32_t(change.before))
                         logical.otherIndex = int32_t(change.after);
                 writeDefinition(file, otherDef);
             }
@@ -340,7 +380,8 @@ void dropIndex(JetFile& file, const std::string& table, const std::string& name)
             for (uint32_t page : row.bitmapPages()) freed.push_back(page);
             const RowId mapRow = RowId::fromPointer(real.mapPointer);
             deleteRow(pager.modify(mapRow.page), mapRow.row);
-            if (!hasLiveRows(pager, mapRow.page, site)) freed.push_back(mapRow.page);  // a page of its own
+            if (!hasLiveRows(pager, mapRow.page, site))
+                freed.push_back(mapRow.page);  // a page of its own
             for (uint32_t page : freed) space.freePage(page);
             def.realIndexes.erase(def.realIndexes.begin() + removed.realIndex);
         }

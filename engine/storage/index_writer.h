@@ -44,7 +44,8 @@ void addIndexDescriptors(TableDefinition& def, const IndexSpec& spec, const Code
 
 // Creates the index over the table's rows, refusing before any write: the errors of
 // checkIndexSpec, 3058 a Null where the index requires a value, 3022 two rows with the same key
-// in a unique index, 3047 a key too long. The entries are sorted in memory.
+// in a unique index, 3047 a key too long. The entries are sorted with bounded memory (runs
+// spilled to a temporary file when they do not fit) and the tree written in bulk from them.
 void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec);
 
 // Drops the logical index `name` and, when no other logical index shares it, its real index with

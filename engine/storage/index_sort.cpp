@@ -1,0 +1,204 @@
+// IndexEntrySorter: batches sorted on an eight-byte head past their common prefix, runs written as
+// (u16 length, u8 flag, bytes) records, and a merge of the runs through one buffer per run.
+#include "engine/storage/index_sort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <queue>
+#include <random>
+
+#include "engine/value/engine_error.h"
+
+namespace tabrook {
+namespace {
+
+constexpr size_t kRecordHeader = 3;
+constexpr size_t kWriteBuffer = size_t(1) << 20;
+constexpr size_t kMinReadBuffer = size_t(64) << 10;
+
+int compareBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    const size_t n = std::min(a.size(), b.size());
+    if (n > 0)
+        if (const int c = std::memcmp(a.data(), b.data(), n)) return c;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace
+
+// Reads one run back in order, a buffer at a time.
+class IndexEntrySorter::RunReader {
+  public:
+    RunReader(VfsFile& file, Run run, size_t bufferSize)
+        : file_(file), at_(run.begin), end_(run.end) {
+        buffer_.resize(bufferSize);
+    }
+
+    // Moves to the next record; false at the run's end.
+    bool next() {
+        pos_ += current_;
+        current_ = 0;
+        if (!ensure(kRecordHeader)) return false;
+        const size_t length = size_t(buffer_[pos_]) | (size_t(buffer_[pos_ + 1]) << 8);
+        if (!ensure(kRecordHeader + length))
+            throw EngineError(3040, "a sort run in the temporary file is cut short");
+        entry_ = std::span(buffer_.data() + pos_ + kRecordHeader, length);
+        flag_ = buffer_[pos_ + 2] != 0;
+        current_ = kRecordHeader + length;
+        return true;
+    }
+    std::span<const uint8_t> entry() const { return entry_; }
+    bool flag() const { return flag_; }
+
+  private:
+    // At least n bytes buffered from pos_ on, reading more when needed; false when the run ends
+    // first.
+    bool ensure(size_t n) {
+        if (filled_ - pos_ >= n) return true;
+        std::memmove(buffer_.data(), buffer_.data() + pos_, filled_ - pos_);
+        filled_ -= pos_;
+        pos_ = 0;
+        while (filled_ < n && at_ < end_) {
+            const size_t want = size_t(std::min<uint64_t>(buffer_.size() - filled_, end_ - at_));
+            const size_t got = file_.read(at_, buffer_.data() + filled_, want);
+            if (got == 0) throw EngineError(3040, "the temporary sort file ends before its runs");
+            filled_ += got;
+            at_ += got;
+        }
+        return filled_ >= n;
+    }
+
+    VfsFile& file_;
+    uint64_t at_, end_;
+    std::vector<uint8_t> buffer_;
+    size_t pos_ = 0, filled_ = 0, current_ = 0;
+    std::span<const uint8_t> entry_;
+    bool flag_ = false;
+};
+
+IndexEntrySorter::IndexEntrySorter(size_t memoryBudget)
+    : budget_(std::max<size_t>(memoryBudget, 4096)) {}
+
+IndexEntrySorter::~IndexEntrySorter() = default;
+
+void IndexEntrySorter::add(std::span<const uint8_t> entry, bool flag) {
+    if (entry.size() > 0xFFFF)
+        throw EngineError(err::InvalidArgument, "an index entry is too long to sort");
+    if (arena_.size() + entry.size() + (records_.size() + 1) * sizeof(Record) > budget_ &&
+        !records_.empty())
+        writeRun();
+    if (records_.capacity() == 0) {  // room for a batch at once, so that growing never doubles it
+        records_.reserve(budget_ / 3 / sizeof(Record));
+        arena_.reserve(budget_ - records_.capacity() * sizeof(Record));
+    }
+    records_.push_back({0, uint32_t(arena_.size()), uint16_t(entry.size()), flag});
+    arena_.insert(arena_.end(), entry.begin(), entry.end());
+    sorted_ = false;
+    ++count_;
+}
+
+void IndexEntrySorter::sortBatch() {
+    if (sorted_ || records_.empty()) return;
+    auto bytesOf = [&](const Record& r) {
+        return std::span<const uint8_t>(arena_.data() + r.at, r.length);
+    };
+    // Keys of one index often share a long start: the heads are taken after the common prefix.
+    const auto first = bytesOf(records_.front());
+    size_t common = first.size();
+    for (const Record& r : records_) {
+        const auto other = bytesOf(r);
+        size_t k = 0;
+        const size_t limit = std::min(common, other.size());
+        while (k < limit && first[k] == other[k]) ++k;
+        common = k;
+    }
+    for (Record& r : records_) {
+        uint64_t head = 0;
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t i = common + k;
+            head = (head << 8) | (i < r.length ? arena_[r.at + i] : 0);
+        }
+        r.head = head;
+    }
+    std::sort(records_.begin(), records_.end(), [&](const Record& a, const Record& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return compareBytes(bytesOf(a).subspan(std::min<size_t>(common, a.length)),
+                            bytesOf(b).subspan(std::min<size_t>(common, b.length))) < 0;
+    });
+    sorted_ = true;
+}
+
+VfsFile& IndexEntrySorter::file() {
+    if (!file_) {
+        Vfs& vfs = posixVfs();
+        std::random_device device;
+        const std::string folder = std::filesystem::temp_directory_path().string();
+        for (int attempt = 0; !file_; ++attempt) {
+            const std::string path =
+                folder + "/tabrook-sort-" + std::to_string(device()) + std::to_string(device());
+            try {
+                file_ = vfs.open(path, OpenMode::CreateNew);
+            } catch (const EngineError& e) {
+                if (e.number != 3204 || attempt == 9) throw;
+                continue;
+            }
+            vfs.remove(path);  // the open file lives on; nothing stays in the folder
+        }
+    }
+    return *file_;
+}
+
+void IndexEntrySorter::writeRun() {
+    sortBatch();
+    VfsFile& out = file();
+    const uint64_t begin = fileEnd_;
+    std::vector<uint8_t> buffer;
+    buffer.reserve(kWriteBuffer);
+    auto flush = [&] {
+        out.write(fileEnd_, buffer.data(), buffer.size());
+        fileEnd_ += buffer.size();
+        buffer.clear();
+    };
+    for (const Record& r : records_) {
+        if (buffer.size() + kRecordHeader + r.length > kWriteBuffer) flush();
+        buffer.push_back(uint8_t(r.length));
+        buffer.push_back(uint8_t(r.length >> 8));
+        buffer.push_back(r.flag ? 1 : 0);
+        buffer.insert(buffer.end(), arena_.begin() + r.at, arena_.begin() + r.at + r.length);
+    }
+    if (!buffer.empty()) flush();
+    runs_.push_back({begin, fileEnd_});
+    records_.clear();
+    arena_.clear();
+    sorted_ = false;
+}
+
+void IndexEntrySorter::forEach(const std::function<void(std::span<const uint8_t>, bool)>& visit) {
+    if (runs_.empty()) {
+        sortBatch();
+        for (const Record& r : records_)
+            visit(std::span<const uint8_t>(arena_.data() + r.at, r.length), r.flag);
+        return;
+    }
+    if (!records_.empty()) writeRun();
+    std::vector<uint8_t>().swap(arena_);  // from here on memory goes to the readers
+    std::vector<Record>().swap(records_);
+    const size_t bufferSize = std::max(kMinReadBuffer, budget_ / runs_.size());
+    std::vector<std::unique_ptr<RunReader>> readers;
+    for (const Run& run : runs_)
+        readers.push_back(std::make_unique<RunReader>(*file_, run, bufferSize));
+    auto later = [&](size_t a, size_t b) {
+        return compareBytes(readers[a]->entry(), readers[b]->entry()) > 0;
+    };
+    std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heap(later);
+    for (size_t i = 0; i < readers.size(); ++i)
+        if (readers[i]->next()) heap.push(i);
+    while (!heap.empty()) {
+        const size_t i = heap.top();
+        heap.pop();
+        visit(readers[i]->entry(), readers[i]->flag());
+        if (readers[i]->next()) heap.push(i);
+    }
+}
+
+}  // namespace tabrook
