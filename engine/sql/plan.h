@@ -29,7 +29,9 @@ struct Source {
 
 // How a table's rows are reached.
 struct AccessPath {
-    enum class Kind { Scan, IndexEqual, IndexRange, IndexOrder } kind = Kind::Scan;
+    // Hash: the table's rows read once into a hash on one field, probed with equalKeys[0].
+    enum class Kind { Scan, IndexEqual, IndexRange, IndexOrder, Hash } kind = Kind::Scan;
+    int hashColumn = -1;
     int realIndex = -1;
     std::string indexName;
     std::vector<ExprPtr> equalKeys;  // values of the first key columns

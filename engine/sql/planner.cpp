@@ -160,7 +160,37 @@ void chooseIndex(FromNode& node, const QueryPlan& plan, JetFile& jet,
             bestPath = path;
         }
     }
-    if (best >= 0) node.access = bestPath;
+    if (best >= 0) {
+        node.access = bestPath;
+        return;
+    }
+    // No index: an equality with earlier tables' fields is served by a hash of this table's rows.
+    for (const KeyTerm& k : keys) {
+        if (k.op != BinaryOp::Equal || !k.likePrefix.empty()) continue;
+        std::set<int> refs;
+        bool unsafe = false;
+        referenced(*k.value, plan, refs, unsafe);
+        if (refs.empty()) continue;  // a constant: the scan's filter serves it as well
+        const DataType columnType = src.columns[k.column].type;
+        auto family = [](DataType t) {
+            switch (t) {
+                case DataType::Text:
+                case DataType::Memo:
+                    return 1;
+                case DataType::Binary:
+                case DataType::LongBinary:
+                case DataType::Guid:
+                    return 0;
+                default:
+                    return 2;
+            }
+        };
+        if (family(columnType) == 0 || family(columnType) != family(k.value->type)) continue;
+        node.access.kind = AccessPath::Kind::Hash;
+        node.access.hashColumn = k.column;
+        node.access.equalKeys = {k.value};
+        return;
+    }
 }
 
 void planNode(FromNode& node, QueryPlan& plan, JetFile& jet, std::set<int> available) {
@@ -284,6 +314,10 @@ void describeNode(const FromNode& node, const QueryPlan& plan, int indent, std::
             if (a.low) out += std::string(a.lowInclusive ? " >= " : " > ") + a.low->text;
             if (a.high) out += std::string(a.highInclusive ? " <= " : " < ") + a.high->text;
             out += "\n";
+            break;
+        case AccessPath::Kind::Hash:
+            out += pad + "hash of " + what + " on [" + src.columns[a.hashColumn].name +
+                   "] = " + a.equalKeys[0]->text + "\n";
             break;
         case AccessPath::Kind::IndexOrder:
             out += pad + "index [" + a.indexName + "] of " + what + " in order" +

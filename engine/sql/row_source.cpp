@@ -2,6 +2,8 @@
 // for an equality, a range, a Like prefix or the ORDER BY), derived tables, nested-loop inner and
 // left joins, and the filters placed on each item.
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/sql/executor.h"
@@ -97,6 +99,8 @@ std::optional<std::vector<RowId>> indexRows(const AccessPath& a, const TableDefi
                 return std::nullopt;
             return rangeRows(pager, def, a.realIndex, low, high);
         }
+        case AccessPath::Kind::Hash:
+            return std::nullopt;
         case AccessPath::Kind::IndexOrder: {
             const auto entries = walkIndex(pager, real.rootPage, {def.name, -1});
             std::vector<RowId> rows;
@@ -114,6 +118,58 @@ std::optional<std::vector<RowId>> indexRows(const AccessPath& a, const TableDefi
     }
     return std::nullopt;
 }
+
+// The hash key of a value as `=` compares it: numbers of every kind by value, text by its sort key
+// (case-insensitive). Null has none (it equals nothing); nor have Binary and GUID.
+std::optional<std::string> hashKeyOf(const Value& v, const CodePage& codePage) {
+    double number = 0;
+    switch (v.kind()) {
+        case Value::Kind::Text:
+            try {
+                return "t" + textSortKey(codePage.encode(v.asText()));
+            } catch (const EngineError&) {
+                return "r" + v.asText();
+            }
+        case Value::Kind::Boolean:
+            number = v.asBoolean() ? -1 : 0;
+            break;
+        case Value::Kind::Byte:
+            number = v.asByte();
+            break;
+        case Value::Kind::Integer:
+            number = v.asInteger();
+            break;
+        case Value::Kind::Long:
+            number = v.asLong();
+            break;
+        case Value::Kind::Currency:
+            number = double(v.asCurrency().scaled) / 10000.0;
+            break;
+        case Value::Kind::Single:
+            number = v.asSingle();
+            break;
+        case Value::Kind::Double:
+            number = v.asDouble();
+            break;
+        case Value::Kind::Date:
+            number = v.asDate().days;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (number == 0) number = 0;  // -0 and 0 alike
+    std::string key(1 + sizeof number, 'n');
+    std::memcpy(key.data() + 1, &number, sizeof number);
+    return key;
+}
+
+// A table's rows read once for a hash join: the fields the query reads, by the join field's key.
+struct HashedTable {
+    std::vector<size_t> used;
+    std::vector<std::pair<RowId, Row>> rows;
+    std::unordered_multimap<std::string, size_t> byKey;
+    bool textKeys = false;
+};
 
 class Runner {
   public:
@@ -187,6 +243,10 @@ class Runner {
         }
         Pager& pager = ctx_.jet.pager();
         const TableDefinition& def = ctx_.jet.tableDefinition(s.tdefPage, s.tableName);
+        if (n.access.kind == AccessPath::Kind::Hash) {
+            hashed(n, s, def, next);
+            return;
+        }
         std::optional<std::vector<RowId>> ids = indexRows(n.access, def, env_, ctx_);
         if (!ids) ids = listTableRows(pager, def);
         RowDecoder decoder(def, ctx_.jet.codePage(), pager);
@@ -208,6 +268,58 @@ class Runner {
         }
     }
 
+    void hashed(const FromNode& n, const Source& s, const TableDefinition& def,
+                const std::function<void()>& next) {
+        const CodePage& codePage = ctx_.jet.codePage();
+        auto& table = hashes_[n.source];
+        if (!table) {
+            table = std::make_unique<HashedTable>();
+            Pager& pager = ctx_.jet.pager();
+            RowDecoder decoder(def, codePage, pager);
+            PageRef holder;
+            for (size_t i = 0; i < s.used.size(); ++i)
+                if (s.used[i] || int(i) == n.access.hashColumn) table->used.push_back(i);
+            const auto keyAt =
+                std::find(table->used.begin(), table->used.end(), size_t(n.access.hashColumn));
+            const size_t keyIndex = keyAt - table->used.begin();
+            const DataType keyType = s.columns[n.access.hashColumn].type;
+            table->textKeys = keyType == DataType::Text || keyType == DataType::Memo;
+            for (RowId id : listTableRows(pager, def)) {
+                uint32_t page = 0;
+                const auto bytes = fetchTableRow(pager, def, id, holder, page);
+                decoder.load(bytes, page);
+                Row values;
+                values.reserve(table->used.size());
+                for (size_t i : table->used)
+                    values.push_back(decoder.value(s.columns[i].baseColumn));
+                if (auto key = hashKeyOf(values[keyIndex], codePage))
+                    table->byKey.emplace(std::move(*key), table->rows.size());
+                table->rows.emplace_back(id, std::move(values));
+            }
+        }
+        auto emit = [&](size_t at) {
+            const auto& [id, values] = table->rows[at];
+            for (size_t j = 0; j < table->used.size(); ++j)
+                env_.row[s.offset + table->used[j]] = values[j];
+            env_.rowIds[n.source] = id;
+            next();
+        };
+        const Value probe = evaluate(*n.access.equalKeys[0], env_, ctx_);
+        if (probe.isNull()) return;  // = Null is never true
+        const bool textProbe = probe.kind() == Value::Kind::Text;
+        const auto key = hashKeyOf(probe, codePage);
+        if (!key || textProbe != table->textKeys) {  // compared across kinds: every row is tested
+            for (size_t at = 0; at < table->rows.size(); ++at) emit(at);
+            return;
+        }
+        auto [from, to] = table->byKey.equal_range(*key);
+        std::vector<size_t> matches;
+        for (auto it = from; it != to; ++it) matches.push_back(it->second);
+        std::sort(matches.begin(), matches.end());  // in the table's scan order
+        for (size_t at : matches) emit(at);
+    }
+
+    std::map<int, std::unique_ptr<HashedTable>> hashes_;
     const QueryPlan& plan_;
     QueryContext& ctx_;
     Env& env_;

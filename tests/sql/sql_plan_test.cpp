@@ -100,6 +100,17 @@ TEST_F(SqlPlan, JoinsLookUpTheInnerTableByItsKeyAndOrderByWalksAnIndex) {
     EXPECT_EQ(rows("SELECT Count(*) FROM Uses LEFT JOIN Parts ON Parts.ID = Uses.PartID"),
               std::vector<std::string>{"40|"});
 
+    // Without an index on the inner field: a hash of the inner table, probed per outer row.
+    EXPECT_NE(db.ExplainQuery("SELECT * FROM Uses u LEFT JOIN Parts p ON p.Code = u.Qty")
+                  .find("hash of [Parts] as [p] on [Code] = u.Qty"),
+              std::string::npos);
+    EXPECT_EQ(rows("SELECT Count(*) FROM Uses u LEFT JOIN Parts p ON p.Code = u.Qty"),
+              rows("SELECT Count(*) FROM Uses u LEFT JOIN Parts p ON p.Code + 0 = u.Qty"));
+    EXPECT_EQ(rows("SELECT Count(*) FROM Uses u INNER JOIN Parts p ON p.Code = u.Qty"),
+              std::vector<std::string>{"32|"});
+    EXPECT_EQ(rows("SELECT Count(*) FROM Parts a, Parts b WHERE a.Maker = UCase(b.Maker)"),
+              std::vector<std::string>{std::to_string(27 * 27 + 13 * 13) + "|"});
+
     const std::string ordered = db.ExplainQuery("SELECT TOP 3 ID FROM Parts ORDER BY Weight");
     EXPECT_NE(ordered.find("index [ByWeightDown] of [Parts] in order (backwards)"),
               std::string::npos)

@@ -59,7 +59,7 @@ class QueryGenerator {
     explicit QueryGenerator(unsigned seed) : random_(seed) {}
 
     Query next() {
-        switch (pick(8)) {
+        switch (pick(10)) {
             case 0:
                 return filtered();
             case 1:
@@ -74,6 +74,10 @@ class QueryGenerator {
                 return inSubquery();
             case 6:
                 return top();
+            case 7:
+                return unindexedJoin();
+            case 8:
+                return textJoin();
             default:
                 return exists();
         }
@@ -163,6 +167,22 @@ class QueryGenerator {
         const std::string join = left ? " LEFT JOIN " : " INNER JOIN ";
         const std::string select =
             "SELECT a.id, b.id, b.v FROM A AS a" + join + "B AS b ON a.id = b.aid WHERE ";
+        return {select + p1, select + p2};
+    }
+
+    // Joins on fields without an index (a hash join), numbers and text.
+    Query unindexedJoin() {
+        auto [p1, p2] = predicate();
+        const std::string join = pick(2) ? " LEFT JOIN " : " INNER JOIN ";
+        const std::string select =
+            "SELECT a.id, b.id FROM A AS a" + join + "B AS b ON b.v = a.k WHERE ";
+        return {select + p1, select + p2};
+    }
+
+    Query textJoin() {
+        auto [p1, p2] = predicate();
+        const std::string select =
+            "SELECT a.id, c.id, c.t FROM A AS a, A AS c WHERE a.s = c.t AND c.id < 40 AND ";
         return {select + p1, select + p2};
     }
 
