@@ -945,9 +945,10 @@ ExprPtr Parser::primary() {
                     ++i_;
                     break;
                 }
-                if (t.is("TRUE") || t.is("FALSE")) {
+                if (t.is("TRUE") || t.is("FALSE") || t.is("YES") || t.is("NO") || t.is("ON") ||
+                    t.is("OFF")) {
                     ++i_;
-                    e->value = Value::boolean(t.is("TRUE"));
+                    e->value = Value::boolean(t.is("TRUE") || t.is("YES") || t.is("ON"));
                     break;
                 }
                 if (t.is("EXISTS")) {
