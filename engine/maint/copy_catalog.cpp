@@ -72,9 +72,12 @@ void copyObjects(JetFile& source, JetFile& destination, const std::map<uint32_t,
     const TableDefinition& to = destination.tableDefinition(kCatalogTdefPage, kObjects);
     TableStore& store = destination.catalogStore(kCatalogTdefPage, kObjects);
     std::map<std::pair<int32_t, int32_t>, RowId> existing;  // (Id, ParentId) -> row
+    std::set<std::pair<int32_t, int32_t>> existingTables;  // the rows of the new file's tables
     for (RowId id : listTableRows(destination.pager(), to)) {
         const std::vector<Value> row = store.read(id);
-        existing[{longAt(to, row, "Id"), longAt(to, row, "ParentId")}] = id;
+        const std::pair<int32_t, int32_t> key{longAt(to, row, "Id"), longAt(to, row, "ParentId")};
+        existing[key] = id;
+        if (int16_t(longAt(to, row, "Type")) == objecttype::Table) existingTables.insert(key);
     }
     const int idColumn = columnIndex(to, "Id");
     std::set<int32_t> added;
@@ -92,6 +95,10 @@ void copyObjects(JetFile& source, JetFile& destination, const std::map<uint32_t,
         values[idColumn] = Value::longInt(id);
         const auto found = existing.find({id, parent});
         try {
+            // A row that is no table (a damaged Type) must not take over the row of one.
+            if (!table && existingTables.count({id, parent}))
+                raiseDamage({kObjects, -1}, "catalog object " + std::to_string(id) + " of type " + std::to_string(type) +
+                                                " has the place of a table");
             if (found != existing.end()) {
                 store.update(found->second, std::move(values));
             } else if (!table) {
