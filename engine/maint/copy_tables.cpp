@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "engine/maint/copy_catalog.h"
 #include "engine/storage/catalog_rows.h"
@@ -13,6 +14,7 @@
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/index_bulk.h"
 #include "engine/storage/index_check.h"
+#include "engine/storage/long_value.h"
 #include "engine/storage/row_decoder.h"
 #include "engine/storage/table_catalog_writer.h"
 #include "engine/storage/table_definition_writer.h"
@@ -23,6 +25,42 @@
 
 namespace tabrook {
 namespace {
+
+// A damaged name made acceptable: characters a name may not hold become "_", a leading blank
+// goes, at most 64 bytes are kept, and `fallback` stands for a name left empty.
+std::string salvagedName(const std::string& name, const std::string& fallback) {
+    std::string out;
+    for (char c : name) {
+        const bool bad = uint8_t(c) < 0x20 || c == '.' || c == '!' || c == '`' || c == '[' || c == ']';
+        out += bad ? '_' : c;
+    }
+    out.erase(0, out.find_first_not_of(' ') == std::string::npos ? out.size() : out.find_first_not_of(' '));
+    if (out.size() > 64) out.resize(64);
+    while (!out.empty() && (uint8_t(out.back()) & 0xC0) == 0x80) out.pop_back();  // a cut character
+    if (!out.empty() && (uint8_t(out.back()) & 0xC0) == 0xC0) out.pop_back();
+    return out.empty() ? fallback : out;
+}
+
+std::string foldedName(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return name;
+}
+
+// Salvage: the column names as a new table can take them (valid and distinct), each change noted.
+void salvageColumnNames(std::vector<ColumnSpec>& specs, std::vector<std::string>& notes) {
+    std::set<std::string> taken;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        std::string name = salvagedName(specs[i].name, "Field" + std::to_string(i + 1));
+        const std::string base = name.substr(0, 60);
+        for (int n = 2; taken.count(foldedName(name)); ++n) name = base + "_" + std::to_string(n);
+        taken.insert(foldedName(name));
+        if (name != specs[i].name) {
+            notes.push_back("field \"" + specs[i].name + "\" was renamed \"" + name + "\": its name was damaged");
+            specs[i].name = name;
+        }
+    }
+}
 
 std::vector<ColumnSpec> columnSpecs(const TableDefinition& def) {
     std::vector<ColumnSpec> specs;
@@ -74,9 +112,10 @@ std::vector<RowId> sourceRows(JetFile& source, const TableDefinition& def, CopyM
 }
 
 // The values of one source row; in salvage mode a value that does not decode becomes Null
-// (noted), and nullopt when the row itself cannot be read.
+// (noted), and nullopt when the row itself cannot be read. With `rawLongValues`, Memo and Long
+// Binary values come as the bytes they hold (Binary), without a text conversion there and back.
 std::optional<std::vector<Value>> readRow(JetFile& source, const TableDefinition& def, RowId id, CopyMode mode,
-                                          std::vector<std::string>& notes) {
+                                          std::vector<std::string>& notes, bool rawLongValues = false) {
     RowDecoder decoder(def, source.codePage(), source.pager());
     PageRef holder;
     uint32_t page = 0;
@@ -91,7 +130,10 @@ std::optional<std::vector<Value>> readRow(JetFile& source, const TableDefinition
     }
     for (size_t i = 0; i < def.columns.size(); ++i) {
         try {
-            values.push_back(decoder.value(i));
+            const auto stored =
+                rawLongValues && def.columns[i].isLongValue() ? decoder.storedBytes(i) : std::span<const uint8_t>();
+            values.push_back(stored.empty() ? decoder.value(i)
+                                            : Value::binary(readLongValue(source.pager(), stored, {def.name, page})));
         } catch (const EngineError& e) {
             if (mode == CopyMode::Strict) throw;
             notes.push_back("page " + std::to_string(id.page) + " row " + std::to_string(id.row) + ": field \"" +
@@ -224,7 +266,18 @@ std::vector<TableCopyReport> copyDatabase(JetFile& source, JetFile& destination,
             reports.push_back(std::move(report));
             continue;
         }
-        CopiedTable table{entry.tdefPage(), createTable(destination, entry.name, columnSpecs(def)), entry.name, {}};
+        std::vector<ColumnSpec> specs = columnSpecs(def);
+        if (mode == CopyMode::Salvage) salvageColumnNames(specs, report.notes);
+        uint32_t tdef = 0;
+        try {
+            tdef = createTable(destination, entry.name, specs);
+        } catch (const EngineError& e) {
+            if (mode == CopyMode::Strict) throw;
+            report.notes.push_back("its definition cannot be made again, so the table was not kept: " + e.text);
+            reports.push_back(std::move(report));
+            continue;
+        }
+        CopiedTable table{entry.tdefPage(), tdef, entry.name, {}};
         for (size_t i = 0; i < def.columns.size(); ++i) table.columnNumbers[def.columns[i].number] = uint16_t(i);
         tdefs[table.sourceTdef] = table.tdef;
 
@@ -232,7 +285,7 @@ std::vector<TableCopyReport> copyDatabase(JetFile& source, JetFile& destination,
         destination.change([&] {
             TableStore& store = destination.store(table.tdef, table.name);
             for (RowId id : rows) {
-                std::optional<std::vector<Value>> values = readRow(source, def, id, mode, report.notes);
+                std::optional<std::vector<Value>> values = readRow(source, def, id, mode, report.notes, true);
                 if (!values) continue;
                 store.insert(std::move(*values));
                 ++report.rowsCopied;
