@@ -26,23 +26,24 @@ constexpr double kFormWidth = 8385, kFormHeight = 5235;
 constexpr const char* kDesignFont = "MS Sans Serif";
 constexpr double kFontPoints = 8.25;
 
-// Six 16 x 16 cells: table, field, key, index, and the add-index dialog's off and on lights.
+// Seven 16 x 18 cells: table, field, key, index, the add-index dialog's off (grey) and on (red)
+// lamps, and a blank cell.
 QPixmap drawPicBar() {
-    constexpr int cell = 16;
-    QPixmap strip(cell * 6, cell);
+    constexpr int cell = 16, height = 18;
+    QPixmap strip(cell * 7, height);
     strip.fill(ui::toQColor(ui::color::LightGrey));
     QPainter p(&strip);
     p.setPen(Qt::black);
-    p.drawRect(2, 3, 11, 9);
-    p.drawLine(2, 6, 13, 6);  // table
-    p.drawRect(cell + 2, 6, 11, 4);  // field
-    p.drawEllipse(2 * cell + 2, 5, 5, 5);
-    p.drawLine(2 * cell + 7, 8, 2 * cell + 14, 8);  // key
-    for (int y = 3; y < 14; y += 3) p.drawLine(3 * cell + 3, y, 3 * cell + 12, y);  // index
+    p.drawRect(2, 4, 11, 9);
+    p.drawLine(2, 7, 13, 7);  // table
+    p.drawRect(cell + 2, 7, 11, 4);  // field
+    p.drawEllipse(2 * cell + 2, 6, 5, 5);
+    p.drawLine(2 * cell + 7, 9, 2 * cell + 14, 9);  // key
+    for (int y = 4; y < 15; y += 3) p.drawLine(3 * cell + 3, y, 3 * cell + 12, y);  // index
     p.setBrush(ui::toQColor(ui::color::Grey));
-    p.drawEllipse(4 * cell + 3, 3, 9, 9);  // light off
-    p.setBrush(QColor(0, 200, 0));
-    p.drawEllipse(5 * cell + 3, 3, 9, 9);  // light on
+    p.drawEllipse(4 * cell + 3, 4, 9, 9);  // lamp off
+    p.setBrush(QColor(220, 0, 0));
+    p.drawEllipse(5 * cell + 3, 4, 9, 9);  // lamp on
     return strip;
 }
 
@@ -98,7 +99,7 @@ TBRK::TBRK()
     TableMenu.setEnabled(false);
     RecordMenu.setEnabled(false);
     cWorking.setVisible(false);
-    PicBar.setPicture(drawPicBar(), 6, 1);
+    PicBar.setPicture(drawPicBar(), 7, 1);
     connectHandlers();
 }
 

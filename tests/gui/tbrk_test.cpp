@@ -63,7 +63,9 @@ TEST_F(TbrkTest, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_EQ(form->cWorking.Caption(), "WORKING !   Please Wait...");
     EXPECT_FALSE(form->cWorking.Visible());
     EXPECT_FALSE(form->PicBar.Visible());
-    EXPECT_EQ(form->PicBar.CellCount(), 6);
+    EXPECT_EQ(form->PicBar.CellCount(), 7);
+    EXPECT_EQ(form->PicBar.GraphicCell(5).size(), QSize(16, 18));
+    EXPECT_EQ(form->PicBar.GraphicCell(5).toImage().pixelColor(8, 8), QColor(220, 0, 0));  // the red lamp
     EXPECT_EQ(form->Line1.Y1(), 540);
     EXPECT_EQ(form->Line2.Y1(), 555);
     EXPECT_EQ(form->Line1.BorderColor(), ui::color::Grey);
