@@ -20,7 +20,7 @@ std::shared_ptr<ResultSet> subqueryRows(const Expr& e, const Env& env, QueryCont
     options.outer = &env;
     options.maxRows = maxRows;
     auto rows = std::make_shared<ResultSet>(runQuery(*e.plan, ctx, options));
-    if (!e.correlated && maxRows == SIZE_MAX) ctx.cache[&e] = rows;
+    if (!e.correlated) ctx.cache[&e] = rows;  // each kind of sub-query always asks the same maxRows
     return rows;
 }
 
