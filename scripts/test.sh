@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tabrook and runs every test with CTest (labels unit, fixtures, interop, gui); exits with
 # ctest's status. Installs missing packages, and mdb-reader for the interop tests. The gui tests
-# run on Qt's offscreen platform; their smoke test starts the real program under Xvfb.
+# run on Qt's offscreen platform; their smoke test starts the real program under Xvfb. With CI=true
+# the suite runs again under ASan and UBSan, and the fuzzers get a short smoke run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
@@ -24,4 +25,11 @@ fi
 
 configure_and_build
 cd "$TABROOK_ROOT"
-exec ctest --test-dir build --output-on-failure -j"$(nproc)"
+if [ "${CI:-}" != true ]; then
+    exec ctest --test-dir build --output-on-failure -j"$(nproc)"
+fi
+# CI also runs the suite under the sanitizers and smoke runs of the fuzzers (scripts/ci_reliability.sh).
+status=0
+ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
+"$TABROOK_ROOT/scripts/ci_reliability.sh" || status=1
+exit $status
