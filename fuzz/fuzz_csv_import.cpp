@@ -31,8 +31,7 @@ const std::string& emptyDatabase() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string database = fuzz::scratchPath("import.mdb");
     static const std::string csv = fuzz::scratchPath("input.csv");
-    std::filesystem::copy_file(emptyDatabase(), database,
-                               std::filesystem::copy_options::overwrite_existing);
+    fuzz::copyScratch(emptyDatabase(), database);
     std::filesystem::remove(database + "-journal");
 
     cli::Args args{database, "Imported", csv};

@@ -27,8 +27,7 @@ void readRows(Recordset& rs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = fuzz::scratchPath("execute.mdb");
-    std::filesystem::copy_file(fuzz::sqlFuzzDatabase(), path,
-                               std::filesystem::copy_options::overwrite_existing);
+    fuzz::copyScratch(fuzz::sqlFuzzDatabase(), path);
     std::filesystem::remove(path + "-journal");
     const std::string sql(reinterpret_cast<const char*>(data), size);
     {

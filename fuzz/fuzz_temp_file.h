@@ -28,4 +28,12 @@ inline void writeScratch(const std::string& path, const uint8_t* data, size_t si
     if (!out.flush()) std::abort();
 }
 
+// Copies a scratch file; streams retry the writes a signal of the fuzzer's timer interrupts.
+inline void copyScratch(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    if (!out.flush()) std::abort();
+}
+
 }  // namespace tabrook::fuzz

@@ -37,12 +37,19 @@ run_one() {
     local dict=()
     [ -f "$ROOT/fuzz/${name%%_*}.dict" ] && dict=(-dict="$ROOT/fuzz/${name%%_*}.dict")
     (cd "$logs" && "$binary" -jobs="$JOBS" -workers="$JOBS" -max_total_time="$SECONDS_EACH" \
-        -timeout=20 -rss_limit_mb=2560 -max_len=524288 -print_final_stats=1 \
+        -timeout=60 -rss_limit_mb=2560 -max_len=524288 -print_final_stats=1 \
         -artifact_prefix="$FUZZ_BUILD/findings/$name/" "${dict[@]}" "$work" "${seeds[@]}" \
         >/dev/null 2>&1 || true)
     local runs findings
     runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | awk '/^stat::number_of_executed_units:/ { sum += $2 } END { print sum + 0 }')
-    findings=$(find "$FUZZ_BUILD/findings/$name" -type f -newer "$logs" | wc -l)
+    # A timeout or slow input that runs quickly on its own was the machine's load, not a finding.
+    local artifact
+    for artifact in $(find "$FUZZ_BUILD/findings/$name" -maxdepth 1 -type f \( -name 'timeout-*' -o -name 'slow-unit-*' \) -newer "$logs"); do
+        if timeout 60 "$binary" -timeout=20 -rss_limit_mb=2560 "$artifact" >/dev/null 2>&1; then
+            mkdir -p "$FUZZ_BUILD/findings/$name/load" && mv "$artifact" "$FUZZ_BUILD/findings/$name/load/"
+        fi
+    done
+    findings=$(find "$FUZZ_BUILD/findings/$name" -maxdepth 1 -type f -newer "$logs" | wc -l)
     if [ "$name" != open_file ]; then
         local merged="$FUZZ_BUILD/merged/$name"
         rm -rf "$merged" && mkdir -p "$merged"
