@@ -51,7 +51,22 @@ void markUsed(const Expr& e, QueryPlan& plan) {
 
 // Reads only the columns the filters and the order need: the rows' values are read again through
 // their ids when the recordset shows them.
+bool hasCorrelatedSubquery(const Expr& e) {
+    if (e.plan && e.correlated) return true;
+    for (const auto& a : e.args)
+        if (a && hasCorrelatedSubquery(*a)) return true;
+    return false;
+}
+
 void readOnlyWhatSelects(QueryPlan& plan) {
+    // A correlated sub-query reads this query's fields from inside its own plan: keep them all.
+    for (const ExprPtr& w : plan.where)
+        if (hasCorrelatedSubquery(*w)) return;
+    for (const auto& item : plan.from)
+        for (const ExprPtr& f : item->filters)
+            if (hasCorrelatedSubquery(*f)) return;
+    for (const OrderKey& k : plan.order)
+        if (k.expr && hasCorrelatedSubquery(*k.expr)) return;
     for (Source& s : plan.sources) s.used.assign(s.used.size(), false);
     for (const ExprPtr& w : plan.where) markUsed(*w, plan);
     std::function<void(const FromNode&)> walk = [&](const FromNode& n) {

@@ -99,6 +99,24 @@ TEST_F(SqlRecordset, DynasetShowsTheTableFieldsAndEditsItsRows) {
     again.Close();
 }
 
+TEST_F(SqlRecordset, DynasetFiltersReadTheFieldsTheirSubqueriesNeed) {
+    db.Execute("CREATE TABLE Picked (PickedID LONG)");
+    db.Execute("INSERT INTO Picked VALUES (2)");
+    db.Execute("INSERT INTO Picked VALUES (3)");
+    const char* queries[] = {
+        "SELECT * FROM [My Table] t WHERE EXISTS (SELECT * FROM Picked WHERE PickedID = t.ID) "
+        "ORDER BY Name",
+        "SELECT * FROM [My Table] WHERE ID IN (SELECT PickedID FROM Picked) ORDER BY Name",
+        "SELECT * FROM [My Table] t WHERE (SELECT Count(*) FROM Picked p WHERE p.PickedID = t.ID) "
+        "> 0 ORDER BY Name",
+    };
+    for (const char* sql : queries) {
+        Recordset rs = db.OpenRecordset(sql, dbOpenDynaset);
+        EXPECT_EQ(names(rs), (std::vector<std::string>{"alpha", "charlie"})) << sql;
+        rs.Close();
+    }
+}
+
 TEST_F(SqlRecordset, EmptyResultIsAtBothEnds) {
     db.Execute("delete * from [My Table] ");
     EXPECT_EQ(db.RecordsAffected(), 4);
