@@ -62,11 +62,13 @@ void RecView::Remove_Btn_Click() {
             "Remove current record?", ui::mb::Question + ui::mb::YesNo + ui::mb::DefaultButton2));
     });
     if (AppState.MsgAnswer != ui::mb::Yes) return;
-    Trap(section, [&] { Rs->Delete(); });
-    Trap(section, [&] {
-        Rs->MovePrevious();
-        if (Rs->Bof() && !Rs->Eof()) Rs->MoveNext();
-    });
+    // A refused delete (a related record, say) leaves the record current: nothing to move past.
+    if (Trap(section, [&] { Rs->Delete(); })) {
+        Trap(section, [&] {
+            Rs->MovePrevious();
+            if (Rs->Bof() && !Rs->Eof()) Rs->MoveNext();
+        });
+    }
     Trap(section, [&] { ShowRecord(); });
 }
 
