@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The SQL console's Return SQL on a table of ROWS rows (default 1,000,000) and Compress Database of
 # a file of MB megabytes (default 200) end to end, against cp + sync of the same file.
-#   run_console_bench.sh BUILD_DIR [ROWS] [MB]
+#   [REPEAT=3] run_console_bench.sh BUILD_DIR [ROWS] [MB]
 set -eu
 build="${1:?usage: run_console_bench.sh BUILD_DIR [ROWS] [MB]}"
 rows="${2:-1000000}"
@@ -22,16 +22,23 @@ half=$((rows / 2))
 "$bench" --return "$dir/big.mdb" "SELECT * FROM [Big]"
 
 "$maker" --make "$dir/source.mdb" "$mb"
-cp "$dir/source.mdb" "$dir/work.mdb"
-t0=$(now); cp "$dir/source.mdb" "$dir/copy.mdb"; sync "$dir/copy.mdb"; t1=$(now)
-# The temporary file beside the database: renamed over it.
-"$bench" --compress "$dir/work.mdb" "$dir/pelko1.tmp"
-t2=$(now)
-cp "$dir/source.mdb" "$dir/work.mdb"
-t3=$(now)
-"$bench" --compress "$dir/work.mdb" "$other/pelko1.tmp"
-t4=$(now)
-echo "cp + sync: $(echo "$t1 - $t0" | bc -l | cut -c1-6) s"
-echo "Compress Database, whole process: $(echo "$t2 - $t1" | bc -l | cut -c1-6) s" \
-     "(ratio $(echo "($t2 - $t1) / ($t1 - $t0)" | bc -l | cut -c1-5))"
-echo "Compress Database, temporary file on another file system: $(echo "$t4 - $t3" | bc -l | cut -c1-6) s"
+sync  # the made file on disk before anything is timed
+best_cp=999999 best_same=999999 best_other=999999
+for i in $(seq 1 "${REPEAT:-3}"); do
+  rm -f "$dir/copy.mdb"
+  t0=$(now); cp "$dir/source.mdb" "$dir/copy.mdb"; sync "$dir/copy.mdb"; t1=$(now)
+  # The temporary file beside the database: renamed over it.
+  cp "$dir/source.mdb" "$dir/work.mdb"; sync
+  t2=$(now); "$bench" --compress "$dir/work.mdb" "$dir/pelko1.tmp"; t3=$(now)
+  # The temporary file on another file system: copied beside the database, flushed, renamed.
+  cp "$dir/source.mdb" "$dir/work.mdb"; sync
+  t4=$(now); "$bench" --compress "$dir/work.mdb" "$other/pelko1.tmp"; t5=$(now)
+  best_cp=$(echo "$t1 - $t0" | bc -l | awk -v b="$best_cp" '{print ($1 < b) ? $1 : b}')
+  best_same=$(echo "$t3 - $t2" | bc -l | awk -v b="$best_same" '{print ($1 < b) ? $1 : b}')
+  best_other=$(echo "$t5 - $t4" | bc -l | awk -v b="$best_other" '{print ($1 < b) ? $1 : b}')
+done
+echo "cp + sync: $best_cp s (fastest of ${REPEAT:-3})"
+echo "Compress Database, whole process, temporary file beside the database: $best_same s" \
+     "(ratio $(echo "$best_same / $best_cp" | bc -l | cut -c1-5))"
+echo "Compress Database, whole process, temporary file on another file system: $best_other s" \
+     "(ratio $(echo "$best_other / $best_cp" | bc -l | cut -c1-5))"
