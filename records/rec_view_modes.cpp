@@ -5,6 +5,7 @@
 #include "records/tagged_controls.h"
 #include "shell/error_trap.h"
 #include "ui/text_box_locked.h"
+#include "ui/text_box_selection.h"
 
 namespace tabrook {
 namespace {
@@ -34,6 +35,7 @@ void RecView::ShowRecord() {
         bool cut = false;
         const std::string text = BoxTextOf(fields[i].GetValue(), fieldTypes_[i], &cut);
         tValue[i]->setText(text);
+        ui::setSelStart(*tValue[i], 0);  // a long value shows its beginning
         shownTexts_[i] = text;
         cutMemo[i] = cut;
     }

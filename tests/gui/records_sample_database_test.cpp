@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/gui/records_fixture.h"
+#include "ui/text_box_selection.h"
 
 namespace tabrook::testing {
 namespace {
@@ -32,6 +33,7 @@ TEST_F(RecViewSampleTest, ProductsShowTheirPicturesAsSizeAndBytes) {
         ASSERT_EQ(v.FieldCount(), 6);
         EXPECT_EQ(v.cName[5]->Caption(), "Picture");
         EXPECT_NE(v.tValue[5]->Text().find(" bytes: "), std::string::npos) << v.tValue[5]->Text();
+        EXPECT_EQ(ui::SelStart(*v.tValue[5]), 0);  // the size, at the start, is in view
         QApplication::processEvents();
         saveScreenshot(v.window().grab().toImage(), "recview_sample_products");
     });
