@@ -136,6 +136,7 @@ TEST_F(SqlRecordset, SnapshotsAndQueriesOverSeveralTablesRefuseChanges) {
     db.Execute("INSERT INTO Other VALUES (1, 'one')");
     const char* readOnly[][2] = {
         {"SELECT * FROM [My Table]", "4"},
+        {"My Table", "4"},
         {"SELECT t.Name, o.Label FROM [My Table] t INNER JOIN Other o ON t.ID = o.ID", "2"},
         {"SELECT Count(*) AS N FROM [My Table]", "2"},
     };
