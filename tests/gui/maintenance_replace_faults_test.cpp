@@ -1,6 +1,7 @@
 // Compress Database with its temporary file on another file system: the compacted copy is copied
 // beside the database, flushed and renamed over it; a fault at any step of that leaves the
-// database whole, the failure box shown, and no temporary file behind.
+// database whole, the failure box shown, and no temporary file behind. An empty compacted file
+// is left where it is, the database untouched.
 #include <filesystem>
 
 #include "maintenance/database_maintenance.h"
@@ -96,6 +97,61 @@ TEST_F(MaintenanceFaultTest, AFaultAtAnyStepOfTheReplacementLeavesTheDatabaseWho
                   fault == Fault::FailSync ? 2 : 3);  // 64 KiB a write: two, then the flush
     }
     AppState.DbTitle.clear();
+}
+
+// A compaction that leaves an empty file: the size a file reports when it is read back.
+class EmptyCopyVfs final : public Vfs {
+  public:
+    explicit EmptyCopyVfs(std::string emptied) : emptied_(std::move(emptied)) {}
+    std::unique_ptr<VfsFile> open(const std::string& path, OpenMode mode) override {
+        std::unique_ptr<VfsFile> file = posixVfs().open(path, mode);
+        if (path != emptied_ || mode != OpenMode::ReadOnly) return file;
+        struct Empty final : VfsFile {
+            std::unique_ptr<VfsFile> real;
+            uint64_t size() override { return 0; }
+            size_t read(uint64_t, void*, size_t) override { return 0; }
+            void write(uint64_t o, const void* b, size_t n) override { real->write(o, b, n); }
+            void sync() override { real->sync(); }
+            void truncate(uint64_t n) override { real->truncate(n); }
+            bool tryLock() override { return real->tryLock(); }
+            std::string identity() override { return real->identity(); }
+        };
+        auto empty = std::make_unique<Empty>();
+        empty->real = std::move(file);
+        return empty;
+    }
+    bool exists(const std::string& path) override { return posixVfs().exists(path); }
+    void remove(const std::string& path) override { posixVfs().remove(path); }
+    void rename(const std::string& from, const std::string& to) override {
+        posixVfs().rename(from, to);
+    }
+    void renameNoReplace(const std::string& from, const std::string& to) override {
+        posixVfs().renameNoReplace(from, to);
+    }
+    void syncFolder(const std::string& folder) override { posixVfs().syncFolder(folder); }
+
+  private:
+    std::string emptied_;
+};
+
+TEST_F(MaintenanceFaultTest, AnEmptyCompactedFileStaysWhereItIsAndTheDatabaseIsUntouched) {
+    REQUIRE_FIXTURES();
+    const std::string path = openFixture("testV1997.mdb");
+    const std::string temp = dir.file("pelko1.tmp");
+    const std::vector<std::string> rows = userRowsOf(*AppState.Db);
+    AppState.Db->Close();
+    const auto before = fs::last_write_time(path);
+    const auto size = fs::file_size(path);
+    openIntoAppState(path);
+    script.answerMessage(ui::mb::Yes);
+    EmptyCopyVfs vfs(temp);
+    CompressDatabaseCommand(*form, vfs, [&] { return temp; });
+    EXPECT_EQ(script.messages().size(), 1u);
+    EXPECT_TRUE(fs::exists(temp));
+    ASSERT_TRUE(databaseIsOpen());
+    EXPECT_EQ(userRowsOf(*AppState.Db), rows);
+    EXPECT_EQ(fs::last_write_time(path), before);
+    EXPECT_EQ(fs::file_size(path), size);
 }
 
 }  // namespace
