@@ -7,11 +7,16 @@
 namespace tabrook {
 
 void MoveOverDatabase(Vfs& vfs, const std::string& compacted, const std::string& database) {
+    bool moved = false;
     try {
         vfs.rename(compacted, database);
-        return;
+        moved = true;
     } catch (const EngineError&) {
         // Most often another file system; where the rename is refused for good, so is the copy.
+    }
+    if (moved) {
+        vfs.syncFolder(folderOf(database));  // the new name survives a power loss
+        return;
     }
     replaceFile(vfs, compacted, database);
     try {
