@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <vector>
 
 #include "engine/value/engine_error.h"
@@ -82,23 +83,50 @@ PageRef Pager::page(uint32_t number, const DamageSite& site) {
     return load(number, site).bytes;
 }
 
-void Pager::writeOut(Entry& entry) {
-    assert(entry.dirty);
-    // Rule 2: the originals reach the disk before any page is overwritten.
-    if (journal_) journal_->sync();
-    assert(entry.number >= originalPageCount_ || journaled_.count(entry.number));
-    file_->write(uint64_t(entry.number) * kPageSize, entry.bytes->data(), kPageSize);
-    entry.dirty = false;
+// Writes changed pages, sorted by page number, after one flush of the journal: neighbours go out
+// together in one write of up to kMaxRun pages, so the buffer stays small whatever the batch.
+void Pager::writeSorted(const std::vector<Entry*>& pages) {
+    if (pages.empty()) return;
+    if (journal_) journal_->sync();  // rule 2, once for the whole batch
+    assert(!journal_ || journal_->synced());
+    constexpr size_t kMaxRun = 64;
+    std::vector<uint8_t> run;
+    for (size_t first = 0; first < pages.size();) {
+        size_t last = first + 1;
+        while (last < pages.size() && last - first < kMaxRun &&
+               pages[last]->number == pages[last - 1]->number + 1)
+            ++last;
+        run.resize((last - first) * kPageSize);
+        for (size_t i = first; i < last; ++i) {
+            assert(pages[i]->dirty);
+            assert(pages[i]->number >= originalPageCount_ || journaled_.count(pages[i]->number));  // rule 1
+            std::memcpy(run.data() + (i - first) * kPageSize, pages[i]->bytes->data(), kPageSize);
+        }
+        file_->write(uint64_t(pages[first]->number) * kPageSize, run.data(), run.size());
+        for (size_t i = first; i < last; ++i) pages[i]->dirty = false;
+        first = last;
+    }
+}
+
+// The coldest page must leave and is changed: the changed pages of the coldest quarter of the
+// cache go out with it, so a transaction larger than the cache flushes the journal once per batch,
+// not once per page. They stay cached, clean, and later leave without a write.
+void Pager::spill() {
+    std::vector<Entry*> batch;
+    const size_t quarter = std::max<size_t>(1, capacity_ / 4);
+    size_t scanned = 0;
+    for (auto it = lru_.rbegin(); it != lru_.rend() && scanned < quarter; ++it, ++scanned)
+        if (it->dirty) batch.push_back(&*it);
+    std::sort(batch.begin(), batch.end(), [](Entry* a, Entry* b) { return a->number < b->number; });
+    writeSorted(batch);
+    spilled_ = true;
 }
 
 void Pager::evictIfNeeded() {
     while (lru_.size() > capacity_) {
-        Entry& victim = lru_.back();
-        if (victim.dirty) {
-            guarded("write", [&] { writeOut(victim); });  // rule 5
-            spilled_ = true;
-        }
-        index_.erase(victim.number);
+        if (lru_.back().dirty) guarded("write", [&] { spill(); });  // rule 5
+        assert(!lru_.back().dirty);
+        index_.erase(lru_.back().number);
         lru_.pop_back();
     }
 }
@@ -162,7 +190,7 @@ void Pager::commit() {
         for (Entry& entry : lru_)
             if (entry.dirty) dirty.push_back(&entry);
         std::sort(dirty.begin(), dirty.end(), [](Entry* a, Entry* b) { return a->number < b->number; });
-        for (Entry* entry : dirty) writeOut(*entry);
+        writeSorted(dirty);
         file_->sync();         // rule 3: every page is on disk ...
         journal_->retire();    // ... before the journal goes
         journal_.reset();

@@ -12,7 +12,8 @@
 //     (removing it); until that step a crash rolls the transaction back.
 //  4. Pages past the transaction's original end are not journaled: rollback truncates them.
 //  5. The cache holds at most its capacity; changed pages beyond it are written early (spilled),
-//     which rule 2 makes safe, so memory does not grow with a transaction's size.
+//     which rule 2 makes safe, so memory does not grow with a transaction's size. A spill writes
+//     the changed pages of the coldest quarter of the cache after one journal flush.
 #pragma once
 
 #include <list>
@@ -20,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/storage/damage.h"
 #include "engine/storage/journal.h"
@@ -68,7 +70,8 @@ private:
 
     Entry& load(uint32_t number, const DamageSite& site);
     void evictIfNeeded();
-    void writeOut(Entry& entry);
+    void writeSorted(const std::vector<Entry*>& pages);
+    void spill();
     void markBroken(const char* during);
     template <typename F>
     void guarded(const char* during, F&& step);
