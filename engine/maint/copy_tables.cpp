@@ -182,7 +182,13 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
         def.autoNumber = std::max(def.autoNumber, sourceDef.autoNumber);
         std::optional<uint32_t> mapPage;
         for (RealIndexDefinition real : sourceDef.realIndexes) {
-            for (IndexColumn& column : real.columns) column.columnNumber = copied.columnNumbers.at(column.columnNumber);
+            for (IndexColumn& column : real.columns) {
+                const auto renumbered = copied.columnNumbers.find(column.columnNumber);
+                if (renumbered == copied.columnNumbers.end())
+                    raiseDamage({sourceDef.name, sourceDef.tdefPage},
+                                "an index names column " + std::to_string(column.columnNumber) + ", which the table does not have");
+                column.columnNumber = renumbered->second;
+            }
             real.mapPointer = addMapRow(space, def.ownedMap, mapPage);
             real.rootPage = space.allocatePage();
             space.markInMap(real.mapPointer, real.rootPage, true);
