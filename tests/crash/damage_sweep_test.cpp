@@ -140,6 +140,8 @@ class Sweep {
             checkDatabase(posixVfs(), path);
         } catch (const EngineError& e) {
             ADD_FAILURE() << "check threw " << e.number << ": " << e.text;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "check threw an exception that is no EngineError: " << e.what();
         }
         ASSERT_EQ(testing::readFileBytes(path), damaged) << "reading or checking changed the file";
 
@@ -152,6 +154,9 @@ class Sweep {
             EXPECT_FALSE(fs::exists(path + ".repairing")) << "a failed repair left its work file";
             ++figures_.unrepairable;
             countLosses(page, FileContent{}, true);
+            return;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "repair threw an exception that is no EngineError: " << e.what();
             return;
         }
         ++figures_.repaired;
