@@ -62,7 +62,10 @@ class Parser {
     std::string alias();
     std::vector<OrderItem> orderBy();
 
-    ExprPtr expr() { return impExpr(); }
+    ExprPtr expr() {
+        const Nesting nesting(*this);
+        return impExpr();
+    }
     ExprPtr impExpr();
     ExprPtr eqvExpr();
     ExprPtr xorExpr();
@@ -93,6 +96,18 @@ class Parser {
     ConstraintDef tableConstraint();
     std::vector<std::string> nameList();
     std::vector<Parameter> parameters();
+
+    // Each level of nesting (brackets, NOT, signs) costs the parser and the later stages stack:
+    // a statement nested deeper than kMaxNesting is refused as a syntax error.
+    static constexpr int kMaxNesting = 300;
+    struct Nesting {
+        explicit Nesting(Parser& parser) : p(parser) {
+            if (++p.depth_ > kMaxNesting) p.fail("the expression is nested too deeply");
+        }
+        ~Nesting() { --p.depth_; }
+        Parser& p;
+    };
+    int depth_ = 0;
 
     std::string_view sql_;
     std::vector<Token> tokens_;
@@ -761,6 +776,7 @@ LEFT_ASSOC(multiplicative, unary, peek().isSymbol("*") || peek().isSymbol("/"), 
 LEFT_ASSOC(power, primary, peek().isSymbol("^"), wordOp)
 
 ExprPtr Parser::notExpr() {
+    const Nesting nesting(*this);
     const size_t start = peek().pos;
     if (peek().is("NOT")) {
         ++i_;
@@ -879,6 +895,7 @@ ExprPtr Parser::comparison() {
 }
 
 ExprPtr Parser::unary() {
+    const Nesting nesting(*this);
     const size_t start = peek().pos;
     if (peek().isSymbol("-") || peek().isSymbol("+")) {
         const bool minus = next().isSymbol("-");
