@@ -8,6 +8,7 @@
 
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/operators.h"
+#include "engine/sql/index_cursor.h"
 #include "engine/storage/index_lookup.h"
 #include "engine/storage/index_tree.h"
 #include "engine/storage/row_decoder.h"
@@ -44,79 +45,87 @@ struct PairHash {
     size_t operator()(RowId id) const { return std::hash<uint32_t>()(id.pointer()); }
 };
 
-// The rows an access path gives, in its order; nothing when it cannot serve (then: scan).
-std::optional<std::vector<RowId>> indexRows(const AccessPath& a, const TableDefinition& def,
-                                            const Env& env, QueryContext& ctx) {
-    if (a.kind == AccessPath::Kind::Scan) return std::nullopt;
-    Pager& pager = ctx.jet.pager();
+// The key range an index path reads, in key order.
+struct IndexBounds {
+    std::optional<KeyBound> low, high;
+    bool empty = false;  // nothing can match (= Null)
+};
+
+// The bounds of an equality, range or Like-prefix path; nothing when the values do not convert
+// to the key's type exactly (then: scan).
+std::optional<IndexBounds> indexBounds(const AccessPath& a, const TableDefinition& def,
+                                       const Env& env, QueryContext& ctx) {
     const RealIndexDefinition& real = def.realIndexes.at(a.realIndex);
     const CodePage& codePage = ctx.jet.codePage();
     auto column = [&](size_t i) -> const ColumnDefinition& {
         return *def.columnByNumber(real.columns[i].columnNumber);
     };
-    switch (a.kind) {
-        case AccessPath::Kind::Scan:
-            return std::nullopt;
-        case AccessPath::Kind::IndexEqual: {
-            std::vector<Value> values;
-            for (size_t i = 0; i < a.equalKeys.size(); ++i) {
-                auto v = keyValue(evaluate(*a.equalKeys[i], env, ctx), column(i));
-                if (!v) return std::nullopt;
-                if (v->isNull()) return std::vector<RowId>{};  // = Null is never true
-                values.push_back(*v);
+    IndexBounds bounds;
+    if (a.kind == AccessPath::Kind::IndexEqual) {
+        std::vector<Value> values;
+        for (size_t i = 0; i < a.equalKeys.size(); ++i) {
+            auto v = keyValue(evaluate(*a.equalKeys[i], env, ctx), column(i));
+            if (!v) return std::nullopt;
+            if (v->isNull()) {  // = Null is never true
+                bounds.empty = true;
+                return bounds;
             }
-            return lookupRows(pager, def, a.realIndex,
-                              encodeKeyPrefix(def, real, values, codePage));
+            values.push_back(std::move(*v));
         }
-        case AccessPath::Kind::IndexRange: {
-            std::optional<KeyBound> low, high;
-            if (!a.likePrefix.empty()) {
-                std::string encoded;
-                try {
-                    encoded = codePage.encode(a.likePrefix);
-                } catch (const EngineError&) {
-                    return std::nullopt;
-                }
-                IndexKey prefix{0x7F};
-                for (char ch : encoded) {
-                    const TextSortWeight& w = kGeneralTextSort[static_cast<uint8_t>(ch)];
-                    prefix.push_back(w.primary[0]);
-                    if (w.primary[1]) prefix.push_back(w.primary[1]);
-                }
-                low = KeyBound{prefix, true};
-                high = KeyBound{prefix, true};
-            }
-            auto bound = [&](const ExprPtr& e, bool inclusive,
-                             std::optional<KeyBound>& out) -> bool {
-                if (!e) return true;
-                auto v = keyValue(evaluate(*e, env, ctx), column(0));
-                if (!v) return false;
-                if (v->isNull()) return false;
-                out = KeyBound{encodeKeyPrefix(def, real, {*v}, codePage), inclusive};
-                return true;
-            };
-            if (!bound(a.low, a.lowInclusive, low) || !bound(a.high, a.highInclusive, high))
-                return std::nullopt;
-            return rangeRows(pager, def, a.realIndex, low, high);
-        }
-        case AccessPath::Kind::Hash:
-            return std::nullopt;
-        case AccessPath::Kind::IndexOrder: {
-            const auto entries = walkIndex(pager, real.rootPage, {def.name, -1});
-            std::vector<RowId> rows;
-            if (real.flags &
-                indexflag::IgnoreNulls) {  // rows without an entry sort first, as Nulls do
-                std::unordered_set<RowId, PairHash> indexed;
-                for (const IndexEntry& entry : entries) indexed.insert(entry.row());
-                for (RowId id : listTableRows(pager, def))
-                    if (!indexed.count(id)) rows.push_back(id);
-            }
-            for (const IndexEntry& entry : entries) rows.push_back(entry.row());
-            if (a.descending) std::reverse(rows.begin(), rows.end());
-            return rows;
-        }
+        bounds.low = KeyBound{encodeKeyPrefix(def, real, values, codePage), true};
+        bounds.high = bounds.low;
+        return bounds;
     }
-    return std::nullopt;
+    if (!a.likePrefix.empty()) {
+        std::string encoded;
+        try {
+            encoded = codePage.encode(a.likePrefix);
+        } catch (const EngineError&) {
+            return std::nullopt;
+        }
+        IndexKey prefix{0x7F};
+        for (char ch : encoded) {
+            const TextSortWeight& w = kGeneralTextSort[static_cast<uint8_t>(ch)];
+            prefix.push_back(w.primary[0]);
+            if (w.primary[1]) prefix.push_back(w.primary[1]);
+        }
+        bounds.low = KeyBound{prefix, true};
+        bounds.high = KeyBound{prefix, true};
+    }
+    auto bound = [&](const ExprPtr& e, bool inclusive, std::optional<KeyBound>& out) -> bool {
+        if (!e) return true;
+        auto v = keyValue(evaluate(*e, env, ctx), column(0));
+        if (!v) return false;
+        if (v->isNull()) return false;
+        out = KeyBound{encodeKeyPrefix(def, real, {*v}, codePage), inclusive};
+        return true;
+    };
+    if (!bound(a.low, a.lowInclusive, bounds.low) || !bound(a.high, a.highInclusive, bounds.high))
+        return std::nullopt;
+    return bounds;
+}
+
+// Whether an index walk in ORDER BY order can stream its entries: read forwards, and no rows
+// missing from the index that would have to come first.
+bool streamsInOrder(const AccessPath& a, const TableDefinition& def) {
+    return !a.descending && !(def.realIndexes.at(a.realIndex).flags & indexflag::IgnoreNulls);
+}
+
+// The rows of an ORDER BY walk that cannot stream, in its order.
+std::vector<RowId> orderedRows(const AccessPath& a, const TableDefinition& def, QueryContext& ctx) {
+    Pager& pager = ctx.jet.pager();
+    const RealIndexDefinition& real = def.realIndexes.at(a.realIndex);
+    const auto entries = walkIndex(pager, real.rootPage, {def.name, -1});
+    std::vector<RowId> rows;
+    if (real.flags & indexflag::IgnoreNulls) {  // rows without an entry sort first, as Nulls do
+        std::unordered_set<RowId, PairHash> indexed;
+        for (const IndexEntry& entry : entries) indexed.insert(entry.row());
+        for (RowId id : listTableRows(pager, def))
+            if (!indexed.count(id)) rows.push_back(id);
+    }
+    for (const IndexEntry& entry : entries) rows.push_back(entry.row());
+    if (a.descending) std::reverse(rows.begin(), rows.end());
+    return rows;
 }
 
 // The hash key of a value as `=` compares it: numbers of every kind by value, text by its sort key
@@ -241,30 +250,88 @@ class Runner {
             }
             return;
         }
-        Pager& pager = ctx_.jet.pager();
         const TableDefinition& def = ctx_.jet.tableDefinition(s.tdefPage, s.tableName);
         if (n.access.kind == AccessPath::Kind::Hash) {
             hashed(n, s, def, next);
             return;
         }
-        std::optional<std::vector<RowId>> ids = indexRows(n.access, def, env_, ctx_);
-        if (!ids) ids = listTableRows(pager, def);
-        RowDecoder decoder(def, ctx_.jet.codePage(), pager);
+        TableReader& reader = readerFor(n, s, def);
+        const AccessPath& a = n.access;
+        if (a.kind == AccessPath::Kind::IndexEqual || a.kind == AccessPath::Kind::IndexRange ||
+            (a.kind == AccessPath::Kind::IndexOrder && streamsInOrder(a, def))) {
+            std::optional<IndexBounds> bounds;
+            if (a.kind == AccessPath::Kind::IndexOrder)
+                bounds.emplace();
+            else
+                bounds = indexBounds(a, def, env_, ctx_);
+            if (bounds) {
+                if (!bounds->empty) walk(n, s, def, reader, *bounds, next);
+                return;
+            }
+        }
+        const std::vector<RowId> list = a.kind == AccessPath::Kind::IndexOrder
+                                            ? orderedRows(a, def, ctx_)
+                                            : listTableRows(ctx_.jet.pager(), def);
+        for (RowId id : list) emitRow(n, s, def, reader, id, next);
+    }
+
+    // What reading one table source needs, kept across the probes of a join.
+    struct TableReader {
+        TableReader(const TableDefinition& def, const CodePage& codePage, Pager& pager)
+            : decoder(def, codePage, pager) {}
+        RowDecoder decoder;
         PageRef holder;
         std::vector<size_t> used;
-        for (size_t i = 0; i < s.used.size(); ++i)
-            if (s.used[i]) used.push_back(i);
-        const std::vector<RowId> list = std::move(*ids);
-        for (RowId id : list) {
-            if (!used.empty()) {  // a row no column of is read needs no fetching
-                uint32_t page = 0;
-                const auto bytes = fetchTableRow(pager, def, id, holder, page);
-                decoder.load(bytes, page);
-                for (size_t i : used)
-                    env_.row[s.offset + i] = decoder.value(s.columns[i].baseColumn);
+        std::unique_ptr<IndexCursor> cursor;
+        uint32_t cursorRoot = 0;
+    };
+
+    TableReader& readerFor(const FromNode& n, const Source& s, const TableDefinition& def) {
+        auto& reader = readers_[&n];
+        if (!reader) {
+            reader = std::make_unique<TableReader>(def, ctx_.jet.codePage(), ctx_.jet.pager());
+            for (size_t i = 0; i < s.used.size(); ++i)
+                if (s.used[i]) reader->used.push_back(i);
+        }
+        return *reader;
+    }
+
+    void emitRow(const FromNode& n, const Source& s, const TableDefinition& def,
+                 TableReader& reader, RowId id, const std::function<void()>& next) {
+        if (!reader.used.empty()) {  // a row no column of is read needs no fetching
+            uint32_t page = 0;
+            const auto bytes = fetchTableRow(ctx_.jet.pager(), def, id, reader.holder, page);
+            reader.decoder.load(bytes, page);
+            for (size_t i : reader.used)
+                env_.row[s.offset + i] = reader.decoder.value(s.columns[i].baseColumn);
+        }
+        env_.rowIds[n.source] = id;
+        next();
+    }
+
+    // The entries between the bounds, in key order, each row given as it is reached (so a TOP or
+    // EXISTS that has its rows stops the walk).
+    void walk(const FromNode& n, const Source& s, const TableDefinition& def, TableReader& reader,
+              const IndexBounds& bounds, const std::function<void()>& next) {
+        const uint32_t root = def.realIndexes.at(n.access.realIndex).rootPage;
+        if (!reader.cursor || reader.cursorRoot != root) {
+            reader.cursor = std::make_unique<IndexCursor>(ctx_.jet.pager(), root, def.name);
+            reader.cursorRoot = root;
+        }
+        IndexCursor& cursor = *reader.cursor;
+        static const IndexKey kNoKey;
+        cursor.seek(bounds.low ? std::span<const uint8_t>(bounds.low->prefix) : kNoKey);
+        for (; cursor.valid(); cursor.next()) {
+            if (bounds.low) {
+                const int c = comparePrefix(cursor.key(), bounds.low->prefix);
+                if (c < 0 || (c == 0 && !bounds.low->inclusive)) continue;
             }
-            env_.rowIds[n.source] = id;
-            next();
+            if (bounds.high) {
+                const int c = comparePrefix(cursor.key(), bounds.high->prefix);
+                if (c > 0 || (c == 0 && !bounds.high->inclusive)) return;
+            }
+            const RowId id = cursor.row();
+            emitRow(n, s, def, reader, id, next);
         }
     }
 
@@ -320,6 +387,7 @@ class Runner {
     }
 
     std::map<int, std::unique_ptr<HashedTable>> hashes_;
+    std::unordered_map<const FromNode*, std::unique_ptr<TableReader>> readers_;
     const QueryPlan& plan_;
     QueryContext& ctx_;
     Env& env_;

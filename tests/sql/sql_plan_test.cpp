@@ -126,5 +126,58 @@ TEST_F(SqlPlan, JoinsLookUpTheInnerTableByItsKeyAndOrderByWalksAnIndex) {
               std::string::npos);
 }
 
+// Index walks over many leaves: equal keys that run across leaf boundaries, ranges, join probes
+// and an ORDER BY walk stopped by TOP with the rows tied with its last one.
+TEST_F(SqlPlan, IndexWalksAcrossLeavesGiveTheRowsAScanGives) {
+    db.Execute("CREATE TABLE Many (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, Grp LONG)");
+    db.Execute("CREATE INDEX ByGrp ON Many (Grp)");
+    db.Execute("CREATE TABLE Keys (G LONG)");
+    Workspace ws = DBEngine::instance().Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 1; i <= 3000; ++i)  // 60 rows for each Grp 0..49, spread over the ids
+        db.Execute("INSERT INTO Many VALUES (" + std::to_string(i) + ", " +
+                   std::to_string(i * 7919 % 50) + ")");
+    for (int g : {0, 17, 49, 99}) db.Execute("INSERT INTO Keys VALUES (" + std::to_string(g) + ")");
+    ws.CommitTrans();
+
+    auto sorted = [&](const std::string& sql) {
+        std::vector<std::string> r = rows(sql);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const struct {
+        const char* indexed;
+        const char* scanned;  // the same query through an expression: a scan and a sort
+        const char* plan;
+        size_t count;
+    } cases[] = {
+        {"SELECT ID FROM Many WHERE Grp = 0", "SELECT ID FROM Many WHERE Grp + 0 = 0",
+         "equal to (0)", 60},
+        {"SELECT ID FROM Many WHERE Grp = 49", "SELECT ID FROM Many WHERE Grp + 0 = 49",
+         "equal to (49)", 60},
+        {"SELECT ID FROM Many WHERE Grp >= 10 AND Grp < 20",
+         "SELECT ID FROM Many WHERE Grp + 0 >= 10 AND Grp + 0 < 20", "range >= 10 < 20", 600},
+        {"SELECT Many.ID FROM Keys INNER JOIN Many ON Many.Grp = Keys.G",
+         "SELECT Many.ID FROM Keys INNER JOIN Many ON Many.Grp + 0 = Keys.G", "equal to (Keys.G)",
+         180},
+        {"SELECT TOP 130 ID, Grp FROM Many ORDER BY Grp",
+         "SELECT TOP 130 ID, Grp FROM Many ORDER BY Grp + 0", "in order", 180},
+        {"SELECT TOP 60 ID, Grp FROM Many ORDER BY Grp",
+         "SELECT TOP 60 ID, Grp FROM Many ORDER BY Grp + 0", "in order", 60},
+    };
+    for (const auto& c : cases) {
+        const std::string plan = db.ExplainQuery(c.indexed);
+        EXPECT_NE(plan.find("index [ByGrp] of [Many]"), std::string::npos) << plan;
+        EXPECT_NE(plan.find(c.plan), std::string::npos) << plan;
+        const std::vector<std::string> got = sorted(c.indexed);
+        EXPECT_EQ(got.size(), c.count) << c.indexed;
+        EXPECT_EQ(got, sorted(c.scanned)) << c.indexed;
+    }
+    // The walk gives the rows in key order.
+    const std::vector<std::string> ordered = rows("SELECT TOP 200 Grp FROM Many ORDER BY Grp");
+    EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end(),
+                               [](auto& a, auto& b) { return std::stoi(a) < std::stoi(b); }));
+}
+
 }  // namespace
 }  // namespace tabrook

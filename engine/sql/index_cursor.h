@@ -1,0 +1,47 @@
+// IndexCursor: a position in a real index's leaf level, read where the pages lie: seek to the
+// first entry at or after a key, then step along the leaf chain. No entry is copied but the
+// current one's bytes, into a buffer the cursor reuses, so a probe allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/storage/bytes.h"
+#include "engine/storage/index_page_view.h"
+#include "engine/storage/pager.h"
+
+namespace tabrook::sql {
+
+class IndexCursor {
+  public:
+    IndexCursor(Pager& pager, uint32_t rootPage, std::string table);
+
+    // Positions at the first entry whose bytes are >= target (empty target: the first entry).
+    void seek(std::span<const uint8_t> target);
+    bool valid() const { return view_.has_value() && at_ < view_->count(); }
+    std::span<const uint8_t> key() const {
+        return std::span(entry_).first(entry_.size() - kRowPointerSize);
+    }
+    RowId row() const;
+    void next();
+
+  private:
+    void load(uint32_t number);
+    void settle();  // past the end of a leaf: on to the next leaf holding an entry
+    void readEntry();
+
+    Pager& pager_;
+    uint32_t root_;
+    std::string table_;
+    PageRef page_;
+    std::optional<IndexPageView> view_;
+    uint32_t number_ = 0;
+    size_t at_ = 0;
+    uint32_t hops_ = 0;  // leaves followed since the seek, bounded by the file's pages
+    std::vector<uint8_t> entry_;
+};
+
+}  // namespace tabrook::sql
