@@ -66,6 +66,7 @@ private:
 
     // The chain of a level from its first page.
     std::vector<LevelPage> chain(uint32_t first) {
+        if (first == 0) throw EngineError(err::DamagedFile, "a level of the tree begins at page 0, which holds none");
         std::vector<LevelPage> level;
         uint32_t previous = 0;
         for (uint32_t number = first; number != 0;) {
