@@ -5,18 +5,18 @@
 #include "engine/storage/damage.h"
 
 namespace tabrook::sql {
-namespace {
-constexpr int kMaxDepth = 32;
-}
-
 IndexCursor::IndexCursor(Pager& pager, uint32_t rootPage, std::string table)
-    : pager_(pager), root_(rootPage), table_(std::move(table)) {}
+    : pager_(pager), root_(rootPage), table_(std::move(table)), path_(kMaxDepth) {}
 
-void IndexCursor::load(uint32_t number) {
-    view_.reset();
-    page_ = pager_.page(number, {table_, number});
-    view_.emplace(*page_, number, DamageSite{table_, number});
+const IndexPageView& IndexCursor::load(Level& level, uint32_t number) {
+    if (!level.view || level.number != number) {
+        level.view.reset();
+        level.bytes = pager_.page(number, {table_, number});
+        level.number = number;
+        level.view.emplace(*level.bytes, number, DamageSite{table_, number});
+    }
     number_ = number;
+    return *level.view;
 }
 
 void IndexCursor::seek(std::span<const uint8_t> target) {
@@ -25,10 +25,11 @@ void IndexCursor::seek(std::span<const uint8_t> target) {
         if (depth == kMaxDepth)
             raiseDamage({table_, int64_t(root_)},
                         "an index tree is deeper than any this engine writes");
-        load(number);
-        if (view_->leaf()) break;
-        const size_t i = target.empty() ? 0 : view_->lowerBound(target);
-        number = i == view_->count() ? view_->tail() : view_->child(i);
+        const IndexPageView& page = load(path_[depth], number);
+        view_ = &page;
+        if (page.leaf()) break;
+        const size_t i = target.empty() ? 0 : page.lowerBound(target);
+        number = i == page.count() ? page.tail() : page.child(i);
         if (number == 0)
             raiseDamage({table_, number_}, "an intermediate index page has no child to follow");
     }
@@ -49,7 +50,7 @@ void IndexCursor::settle() {
         if (following == 0) return;
         if (++hops_ > pager_.pageCount())
             raiseDamage({table_, following}, "an index's leaf chain loops");
-        load(following);
+        view_ = &load(chain_, following);
         if (!view_->leaf())
             raiseDamage({table_, following}, "an index's leaf chain leads to an intermediate page");
         at_ = 0;

@@ -1,6 +1,7 @@
 // IndexCursor: a position in a real index's leaf level, read where the pages lie: seek to the
-// first entry at or after a key, then step along the leaf chain. No entry is copied but the
-// current one's bytes, into a buffer the cursor reuses, so a probe allocates nothing.
+// first entry at or after a key, then step along the leaf chain. The pages of the last descent
+// stay parsed for the next seek, so it lives no longer than one run of a query (nothing writes
+// meanwhile); only the current entry's bytes are copied, into a buffer it reuses.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ class IndexCursor {
 
     // Positions at the first entry whose bytes are >= target (empty target: the first entry).
     void seek(std::span<const uint8_t> target);
-    bool valid() const { return view_.has_value() && at_ < view_->count(); }
+    bool valid() const { return view_ && at_ < view_->count(); }
     std::span<const uint8_t> key() const {
         return std::span(entry_).first(entry_.size() - kRowPointerSize);
     }
@@ -29,15 +30,23 @@ class IndexCursor {
     void next();
 
   private:
-    void load(uint32_t number);
+    static constexpr int kMaxDepth = 32;
+    struct Level {
+        uint32_t number = 0;
+        PageRef bytes;
+        std::optional<IndexPageView> view;
+    };
+
+    const IndexPageView& load(Level& level, uint32_t number);
     void settle();  // past the end of a leaf: on to the next leaf holding an entry
     void readEntry();
 
     Pager& pager_;
     uint32_t root_;
     std::string table_;
-    PageRef page_;
-    std::optional<IndexPageView> view_;
+    std::vector<Level> path_;              // the pages of the last descent, root first
+    Level chain_;                          // a leaf reached along the leaf chain
+    const IndexPageView* view_ = nullptr;  // the current leaf
     uint32_t number_ = 0;
     size_t at_ = 0;
     uint32_t hops_ = 0;  // leaves followed since the seek, bounded by the file's pages
