@@ -1,6 +1,7 @@
 // RecView's construction: its controls, their places in twips (one table, applied in one place),
 // captions, fonts, the panels' children and the print menu; and the handlers' connections.
 #include "records/rec_view.h"
+#include "ui/control_place.h"
 #include "ui/colors.h"
 #include "ui/container.h"
 #include "ui/image.h"
@@ -10,13 +11,8 @@
 namespace tabrook {
 namespace {
 
-struct Place {
-    const char* name;
-    double left, top, width, height;
-};
-
 // Places on the form; the children of pView and paAddNo are relative to their panel.
-constexpr Place kPlaces[] = {
+constexpr ui::ControlPlace kPlaces[] = {
     {"Close_Btn", 195, 135, 750, 315},       {"Print_Btn", 1215, 150, 990, 315},
     {"Remove_Btn", 2205, 150, 990, 315},     {"Add_Btn", 3195, 150, 990, 315},
     {"btnAddNo", 4185, 150, 990, 315},       {"Update_Btn", 5175, 150, 990, 315},
@@ -34,8 +30,6 @@ constexpr Place kPlaces[] = {
 };
 
 constexpr double kFormWidth = 7890, kFormHeight = 5070;
-constexpr const char* kDesignFont = "MS Sans Serif";
-constexpr double kFontPoints = 8.25;
 
 const char* const kAddNoTexts[] = {
     "This routine will add new records to the current table.",
@@ -88,7 +82,7 @@ RecView::RecView(TBRK& main)
     setCaption("View Records");
     ui::setMinMaxButtons(*this, false, false);
     setBackColor(ui::color::LightGrey);
-    setFont(kDesignFont, kFontPoints, true);
+    setFont(ui::kDesignFont, ui::kDesignFontPoints, true);
     applyLayout();
     cWorking.setVisible(false);
     paAddNo.setVisible(false);
@@ -101,8 +95,7 @@ RecView::~RecView() = default;
 
 void RecView::applyLayout() {
     setSize(kFormWidth, kFormHeight);
-    for (const Place& place : kPlaces)
-        find(place.name)->Move(place.left, place.top, place.width, place.height);
+    ui::placeControls(*this, kPlaces);
     for (ui::Control* child :
          {static_cast<ui::Control*>(&VScroll1), static_cast<ui::Control*>(cName[0]),
           static_cast<ui::Control*>(tValue[0])})
@@ -116,8 +109,8 @@ void RecView::applyLayout() {
           static_cast<ui::Control*>(&btnAddCancel)})
         ui::PlaceInside(*child, paAddNo);
     for (ui::Label* regular : {&cFName, &cFValue, &cRcount, cName[0]})
-        regular->setFont(kDesignFont, kFontPoints, false);
-    tValue[0]->setFont(kDesignFont, kFontPoints, false);
+        regular->setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
+    tValue[0]->setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
     ui::setAlignment(cFName, ui::align::Right);
     ui::setAlignment(cRcount, ui::align::Right);
     ui::setAlignment(*cName[0], ui::align::Right);

@@ -1,6 +1,7 @@
 // RecView's load (the query on the selected table, the field rows built one per field, the walk
 // to the last record for an exact count) and unload (closing the recordset).
 #include "records/box_text.h"
+#include "ui/control_place.h"
 #include "records/rec_view.h"
 #include "records/viewer_query.h"
 #include "shell/app_state.h"
@@ -62,14 +63,14 @@ void RecView::loadRows() {
             auto& label = add<ui::Label>("cName(" + std::to_string(i) + ")");
             label.Move(cName[i - 1]->Left(), cName[i - 1]->Top() + kRowPitch, cName[0]->Width(),
                        cName[0]->Height());
-            label.setFont("MS Sans Serif", 8.25, false);
+            label.setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
             ui::setAlignment(label, ui::align::Right);
             ui::PlaceInside(label, pView);
             cName.push_back(&label);
             auto& box = add<ui::TextBox>("tValue(" + std::to_string(i) + ")");
             box.Move(tValue[i - 1]->Left(), tValue[i - 1]->Top() + kRowPitch, tValue[0]->Width(),
                      tValue[0]->Height());
-            box.setFont("MS Sans Serif", 8.25, false);
+            box.setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
             ui::PlaceInside(box, pView);
             box.setEnabled(true);
             box.setMaxLength(0);

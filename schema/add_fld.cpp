@@ -1,5 +1,6 @@
 // AddFld's layout and handlers.
 #include "schema/add_fld.h"
+#include "ui/control_place.h"
 
 #include <optional>
 
@@ -16,12 +17,7 @@
 namespace tabrook {
 namespace {
 
-struct Place {
-    const char* name;
-    double left, top, width, height;
-};
-
-constexpr Place kPlaces[] = {
+constexpr ui::ControlPlace kPlaces[] = {
     {"CommLbl(0)", 15, 195, 4020, 240}, {"CommLbl(3)", 240, 690, 960, 240},
     {"tName", 1200, 675, 2475, 285},    {"CommLbl(4)", 285, 1230, 885, 240},
     {"cType", 1200, 1200, 2475, 300},   {"CommLbl(5)", 345, 1800, 810, 240},
@@ -29,8 +25,6 @@ constexpr Place kPlaces[] = {
     {"Save_Btn", 1200, 2355, 990, 315}, {"Close_Btn", 2310, 2355, 1020, 315},
 };
 
-constexpr const char* kFont = "MS Sans Serif";
-constexpr double kPoints = 8.25;
 
 }  // namespace
 
@@ -52,11 +46,10 @@ AddFld::AddFld()
       Close_Btn(add<ui::CommandButton>("Close_Btn", "&Close")) {
     setCaption("AddFld");
     setBackColor(ui::color::LightGrey);
-    setFont(kFont, kPoints, false);
+    setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
     setSize(4050, 2955);
-    for (const Place& place : kPlaces)
-        find(place.name)->Move(place.left, place.top, place.width, place.height);
-    CommLbl[0]->setFont(kFont, kPoints, true);
+    ui::placeControls(*this, kPlaces);
+    CommLbl[0]->setFont(ui::kDesignFont, ui::kDesignFontPoints, true);
     ui::setAlignment(*CommLbl[0], ui::align::Centre);
     tName.setMaxLength(40);
     tSize.setEnabled(false);

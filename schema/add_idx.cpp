@@ -1,5 +1,6 @@
 // AddIdx's layout and handlers.
 #include "schema/add_idx.h"
+#include "ui/control_place.h"
 
 #include <QImage>
 #include <optional>
@@ -16,12 +17,7 @@
 namespace tabrook {
 namespace {
 
-struct Place {
-    const char* name;
-    double left, top, width, height;
-};
-
-constexpr Place kPlaces[] = {
+constexpr ui::ControlPlace kPlaces[] = {
     {"CommLbl(2)", 300, 150, 1125, 225},     {"tName", 270, 360, 1935, 285},
     {"CommLbl(0)", 285, 720, 1425, 225},     {"List1", 270, 930, 1935, 1980},
     {"AddA_Btn", 2355, 945, 825, 330},       {"AddD_Btn", 2355, 1365, 825, 330},
@@ -32,8 +28,6 @@ constexpr Place kPlaces[] = {
     {"Cancel_Btn", 4185, 3270, 1200, 330},
 };
 
-constexpr const char* kFont = "MS Sans Serif";
-constexpr double kPoints = 8.25;
 constexpr int kGreyLamp = 4, kRedLamp = 5;
 
 }  // namespace
@@ -60,15 +54,14 @@ AddIdx::AddIdx(TBRK& main)
       main_(main) {
     setCaption("Add Index");
     setBackColor(ui::color::LightGrey);
-    setFont(kFont, kPoints, true);
+    setFont(ui::kDesignFont, ui::kDesignFontPoints, true);
     setSize(5685, 3720);
-    for (const Place& place : kPlaces)
-        find(place.name)->Move(place.left, place.top, place.width, place.height);
+    ui::placeControls(*this, kPlaces);
     for (ui::Control* regular :
          {static_cast<ui::Control*>(&List1), static_cast<ui::Control*>(&List2),
           static_cast<ui::Control*>(CommLbl[0]), static_cast<ui::Control*>(CommLbl[1]),
           static_cast<ui::Control*>(CommLbl[2])})
-        regular->setFont(kFont, kPoints, false);
+        regular->setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
     ui::setAlignment(cUnique, ui::align::Right);
     ui::setAlignment(cPrimary, ui::align::Right);
     tName.setMaxLength(15);

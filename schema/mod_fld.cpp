@@ -1,5 +1,6 @@
 // ModFld's layout and handlers.
 #include "schema/mod_fld.h"
+#include "ui/control_place.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,12 +23,7 @@
 namespace tabrook {
 namespace {
 
-struct Place {
-    const char* name;
-    double left, top, width, height;
-};
-
-constexpr Place kPlaces[] = {
+constexpr ui::ControlPlace kPlaces[] = {
     {"CommLbl(0)", 0, 195, 4020, 240},    {"CommLbl(3)", 225, 690, 960, 240},
     {"tName", 1185, 675, 2475, 285},      {"CommLbl(4)", 270, 1230, 885, 240},
     {"cType", 1185, 1200, 2475, 300},     {"CommLbl(5)", 330, 1800, 810, 240},
@@ -36,8 +32,6 @@ constexpr Place kPlaces[] = {
     {"cWorking", 225, 675, 3630, 1050},
 };
 
-constexpr const char* kFont = "MS Sans Serif";
-constexpr double kPoints = 8.25;
 
 std::string upperCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -67,13 +61,12 @@ ModFld::ModFld(TBRK& main)
       main_(main) {
     setCaption("Modify Field");
     setBackColor(ui::color::LightGrey);
-    setFont(kFont, kPoints, false);
+    setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
     setSize(4020, 2955);
-    for (const Place& place : kPlaces)
-        find(place.name)->Move(place.left, place.top, place.width, place.height);
-    CommLbl[0]->setFont(kFont, kPoints, true);
+    ui::placeControls(*this, kPlaces);
+    CommLbl[0]->setFont(ui::kDesignFont, ui::kDesignFontPoints, true);
     ui::setAlignment(*CommLbl[0], ui::align::Centre);
-    cWorking.setFont(kFont, kPoints, true);
+    cWorking.setFont(ui::kDesignFont, ui::kDesignFontPoints, true);
     cWorking.setBackColor(ui::color::LightGrey);          // opaque over the rows it covers
     iAutoInc.box()->setLayoutDirection(Qt::RightToLeft);  // the box to the right of its text
     tName.setMaxLength(40);

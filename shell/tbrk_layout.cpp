@@ -4,17 +4,13 @@
 #include <QPixmap>
 
 #include "shell/tbrk.h"
+#include "ui/control_place.h"
 #include "ui/colors.h"
 
 namespace tabrook {
 namespace {
 
-struct Place {
-    const char* name;
-    double left, top, width, height;
-};
-
-constexpr Place kPlaces[] = {
+constexpr ui::ControlPlace kPlaces[] = {
     {"CommLbl(0)", 1965, 150, 840, 240},   {"cDbName", 2865, 105, 2925, 300},
     {"CommLbl(2)", 375, 810, 1275, 240},   {"List1", 345, 1065, 2235, 2955},
     {"CommLbl(1)", 2940, 825, 1275, 240},  {"CommLbl(3)", 5535, 825, 2325, 240},
@@ -23,8 +19,6 @@ constexpr Place kPlaces[] = {
 };
 
 constexpr double kFormWidth = 8385, kFormHeight = 5235;
-constexpr const char* kDesignFont = "MS Sans Serif";
-constexpr double kFontPoints = 8.25;
 
 // Seven 16 x 18 cells: table, field, key, index, the add-index dialog's off (grey) and on (red)
 // lamps, and a blank cell.
@@ -90,7 +84,7 @@ TBRK::TBRK()
       RemoveAll_Op((RecordMenu.addSeparator(), RecordMenu.addItem("RemoveAll_Op", "Remove All Records.."))) {
     setCaption("Tabrook");
     setBackColor(ui::color::LightGrey);
-    setFont(kDesignFont, kFontPoints, true);
+    setFont(ui::kDesignFont, ui::kDesignFontPoints, true);
     applyLayout();
     // The enabled states at creation; the load then sets the starting states.
     for (ui::MenuItem* item : {&sql_Op, &NewTable_Op, &Repair_Op, &Compress_Op, &Modify_Op, &Remove_Op})
@@ -105,11 +99,11 @@ TBRK::TBRK()
 
 void TBRK::applyLayout() {
     setSize(kFormWidth, kFormHeight);
-    for (const Place& place : kPlaces) find(place.name)->Move(place.left, place.top, place.width, place.height);
+    ui::placeControls(*this, kPlaces);
     for (ui::Control* regular : {static_cast<ui::Control*>(&List1), static_cast<ui::Control*>(&List2),
                                  static_cast<ui::Control*>(&Grid1)})
-        regular->setFont(kDesignFont, kFontPoints, false);
-    for (ui::Label* label : CommLbl) label->setFont(kDesignFont, kFontPoints, false);
+        regular->setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
+    for (ui::Label* label : CommLbl) label->setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
     List1.setTag("Outline");
     List2.setTag("Outline");
     Grid1.setTag("Outline");

@@ -1,17 +1,13 @@
 // tbrksql's construction: its controls, their places in twips (one table, applied in one place),
 // captions, fonts, the starting states and the handlers' connections.
 #include "sqlconsole/tbrksql.h"
+#include "ui/control_place.h"
 #include "ui/colors.h"
 
 namespace tabrook {
 namespace {
 
-struct Place {
-    const char* name;
-    double left, top, width, height;
-};
-
-constexpr Place kPlaces[] = {
+constexpr ui::ControlPlace kPlaces[] = {
     {"btnExit", 255, 150, 1140, 360},     {"btnClear", 2370, 150, 1350, 360},
     {"btnReturn", 3870, 150, 1350, 360},  {"btnExecute", 5355, 150, 1335, 360},
     {"xLabel(0)", 285, 660, 2580, 240},   {"sqlText", 255, 900, 7320, 1155},
@@ -20,8 +16,6 @@ constexpr Place kPlaces[] = {
 };
 
 constexpr double kFormWidth = 7905, kFormHeight = 5355;
-constexpr const char* kDesignFont = "MS Sans Serif";
-constexpr double kFontPoints = 8.25;
 
 }  // namespace
 
@@ -39,7 +33,7 @@ tbrksql::tbrksql()
       keyPreview_(*this, [this](int& keyCode) { Form_KeyDown(keyCode); }) {
     setCaption("Tabrook 3.0  SQL Form");
     setBackColor(ui::color::LightGrey);
-    setFont(kDesignFont, kFontPoints, true);
+    setFont(ui::kDesignFont, ui::kDesignFontPoints, true);
     applyLayout();
     btnReturn.setEnabled(false);
     btnExecute.setEnabled(false);
@@ -56,9 +50,8 @@ tbrksql::tbrksql()
 
 void tbrksql::applyLayout() {
     setSize(kFormWidth, kFormHeight);
-    for (const Place& place : kPlaces)
-        find(place.name)->Move(place.left, place.top, place.width, place.height);
-    xLabel[0]->setFont(kDesignFont, kFontPoints, false);
+    ui::placeControls(*this, kPlaces);
+    xLabel[0]->setFont(ui::kDesignFont, ui::kDesignFontPoints, false);
     sqlText.setTag("Outline");
     Grid1.setTag("Outline");
 }
