@@ -8,7 +8,13 @@ namespace tabrook::sql {
 IndexCursor::IndexCursor(Pager& pager, uint32_t rootPage, std::string table)
     : pager_(pager), root_(rootPage), table_(std::move(table)), path_(kMaxDepth) {}
 
-const IndexPageView& IndexCursor::load(Level& level, uint32_t number) {
+const IndexPageView& IndexCursor::load(Level& scratch, uint32_t number) {
+    Level* chosen = &scratch;
+    if (auto it = cached_.find(number); it != cached_.end())
+        chosen = it->second.get();
+    else if (cached_.size() < kCachedPages)
+        chosen = cached_.emplace(number, std::make_unique<Level>()).first->second.get();
+    Level& level = *chosen;
     if (!level.view || level.number != number) {
         level.view.reset();
         level.bytes = pager_.page(number, {table_, number});

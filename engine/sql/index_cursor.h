@@ -1,13 +1,15 @@
 // IndexCursor: a position in a real index's leaf level, read where the pages lie: seek to the
-// first entry at or after a key, then step along the leaf chain. The pages of the last descent
-// stay parsed for the next seek, so it lives no longer than one run of a query (nothing writes
-// meanwhile); only the current entry's bytes are copied, into a buffer it reuses.
+// first entry at or after a key, then step along the leaf chain. Pages stay parsed for later
+// seeks (the first few hundred, then those of the last descent), so a cursor lives no longer than
+// one run of a query (nothing writes meanwhile); only the current entry's bytes are copied.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/storage/bytes.h"
@@ -31,6 +33,7 @@ class IndexCursor {
 
   private:
     static constexpr int kMaxDepth = 32;
+    static constexpr size_t kCachedPages = 512;
     struct Level {
         uint32_t number = 0;
         PageRef bytes;
@@ -44,7 +47,8 @@ class IndexCursor {
     Pager& pager_;
     uint32_t root_;
     std::string table_;
-    std::vector<Level> path_;              // the pages of the last descent, root first
+    std::unordered_map<uint32_t, std::unique_ptr<Level>> cached_;
+    std::vector<Level> path_;              // the last descent, once the cache is full
     Level chain_;                          // a leaf reached along the leaf chain
     const IndexPageView* view_ = nullptr;  // the current leaf
     uint32_t number_ = 0;
