@@ -9,11 +9,13 @@
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/index_cursor.h"
+#include "engine/storage/data_page.h"
 #include "engine/storage/index_lookup.h"
 #include "engine/storage/index_tree.h"
 #include "engine/storage/row_decoder.h"
 #include "engine/storage/table_scan.h"
 #include "engine/storage/text_sort.h"
+#include "engine/storage/usage_map.h"
 #include "engine/value/engine_error.h"
 #include "engine/value/value_from_text.h"
 
@@ -194,6 +196,17 @@ class Runner {
     }
 
   private:
+    // What reading one table source needs, kept across the probes of a join.
+    struct TableReader {
+        TableReader(const TableDefinition& def, const CodePage& codePage, Pager& pager)
+            : decoder(def, codePage, pager) {}
+        RowDecoder decoder;
+        PageRef holder;
+        std::vector<size_t> used;
+        std::unique_ptr<IndexCursor> cursor;
+        uint32_t cursorRoot = 0;
+    };
+
     void items(size_t k) {
         if (k == plan_.from.size()) {
             if (!passes(plan_.where, env_, ctx_)) return;
@@ -269,22 +282,44 @@ class Runner {
                 return;
             }
         }
-        const std::vector<RowId> list = a.kind == AccessPath::Kind::IndexOrder
-                                            ? orderedRows(a, def, ctx_)
-                                            : listTableRows(ctx_.jet.pager(), def);
-        for (RowId id : list) emitRow(n, s, def, reader, id, next);
+        if (a.kind != AccessPath::Kind::IndexOrder) {
+            scan(n, s, def, reader, next);
+            return;
+        }
+        for (RowId id : orderedRows(a, def, ctx_)) emitRow(n, s, def, reader, id, next);
     }
 
-    // What reading one table source needs, kept across the probes of a join.
-    struct TableReader {
-        TableReader(const TableDefinition& def, const CodePage& codePage, Pager& pager)
-            : decoder(def, codePage, pager) {}
-        RowDecoder decoder;
-        PageRef holder;
-        std::vector<size_t> used;
-        std::unique_ptr<IndexCursor> cursor;
-        uint32_t cursorRoot = 0;
-    };
+    // The table's rows page by page in the order of its page map, each page fetched once; a
+    // pointer row is followed to where its row moved.
+    void scan(const FromNode& n, const Source& s, const TableDefinition& def, TableReader& reader,
+              const std::function<void()>& next) {
+        Pager& pager = ctx_.jet.pager();
+        for (uint32_t number : readUsageMap(pager, def.ownedMap, {def.name, -1})) {
+            const DamageSite site{def.name, number};
+            const PageRef page = pager.page(number, site);
+            const DataPageView view(*page, number, site);
+            if (view.owner() != def.tdefPage)
+                raiseDamage(site,
+                            "a page of the table belongs to page " + std::to_string(view.owner()));
+            const unsigned slots = view.slotCount();
+            for (unsigned slot = 0; slot < slots; ++slot) {
+                const RowSlot row = view.slot(slot);
+                const RowId id{number, static_cast<uint8_t>(slot)};
+                if (row.kind == SlotKind::Pointer) {
+                    emitRow(n, s, def, reader, id, next);
+                    continue;
+                }
+                if (row.kind != SlotKind::Normal) continue;
+                if (!reader.used.empty()) {
+                    reader.decoder.load(row.bytes, number);
+                    for (size_t i : reader.used)
+                        env_.row[s.offset + i] = reader.decoder.value(s.columns[i].baseColumn);
+                }
+                env_.rowIds[n.source] = id;
+                next();
+            }
+        }
+    }
 
     TableReader& readerFor(const FromNode& n, const Source& s, const TableDefinition& def) {
         auto& reader = readers_[&n];
