@@ -3,6 +3,8 @@
 // left joins, and the filters placed on each item.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,6 +25,21 @@ namespace tabrook::sql {
 namespace {
 
 struct StopRun {};
+
+// A borrowed callable run for each row: the nested loops hand these down without allocating.
+class Next {
+  public:
+    template <typename F>
+    requires(!std::is_same_v<std::decay_t<F>, Next>)
+        Next(F&& f)  // NOLINT: implicit, as a lambda is passed
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* o) { (*static_cast<std::remove_reference_t<F>*>(o))(); }) {}
+    void operator()() const { call_(object_); }
+
+  private:
+    void* object_;
+    void (*call_)(void*);
+};
 
 bool passes(const std::vector<ExprPtr>& filters, const Env& env, QueryContext& ctx) {
     for (const ExprPtr& f : filters)
@@ -216,7 +233,7 @@ class Runner {
         node(*plan_.from[k], [&] { items(k + 1); });
     }
 
-    void node(const FromNode& n, const std::function<void()>& next) {
+    void node(const FromNode& n, Next next) {
         auto filtered = [&] {
             if (passes(n.filters, env_, ctx_)) next();
         };
@@ -248,7 +265,7 @@ class Runner {
         nullSources(*n.right);
     }
 
-    void source(const FromNode& n, const std::function<void()>& next) {
+    void source(const FromNode& n, Next next) {
         const Source& s = plan_.sources[n.source];
         if (s.derived) {
             auto& rows = derived_[n.source];
@@ -292,7 +309,7 @@ class Runner {
     // The table's rows page by page in the order of its page map, each page fetched once; a
     // pointer row is followed to where its row moved.
     void scan(const FromNode& n, const Source& s, const TableDefinition& def, TableReader& reader,
-              const std::function<void()>& next) {
+              Next next) {
         Pager& pager = ctx_.jet.pager();
         for (uint32_t number : readUsageMap(pager, def.ownedMap, {def.name, -1})) {
             const DamageSite site{def.name, number};
@@ -332,7 +349,7 @@ class Runner {
     }
 
     void emitRow(const FromNode& n, const Source& s, const TableDefinition& def,
-                 TableReader& reader, RowId id, const std::function<void()>& next) {
+                 TableReader& reader, RowId id, Next next) {
         if (!reader.used.empty()) {  // a row no column of is read needs no fetching
             uint32_t page = 0;
             const auto bytes = fetchTableRow(ctx_.jet.pager(), def, id, reader.holder, page);
@@ -347,7 +364,7 @@ class Runner {
     // The entries between the bounds, in key order, each row given as it is reached (so a TOP or
     // EXISTS that has its rows stops the walk).
     void walk(const FromNode& n, const Source& s, const TableDefinition& def, TableReader& reader,
-              const IndexBounds& bounds, const std::function<void()>& next) {
+              const IndexBounds& bounds, Next next) {
         const uint32_t root = def.realIndexes.at(n.access.realIndex).rootPage;
         if (!reader.cursor || reader.cursorRoot != root) {
             reader.cursor = std::make_unique<IndexCursor>(ctx_.jet.pager(), root, def.name);
@@ -370,8 +387,7 @@ class Runner {
         }
     }
 
-    void hashed(const FromNode& n, const Source& s, const TableDefinition& def,
-                const std::function<void()>& next) {
+    void hashed(const FromNode& n, const Source& s, const TableDefinition& def, Next next) {
         const CodePage& codePage = ctx_.jet.codePage();
         auto& table = hashes_[n.source];
         if (!table) {
