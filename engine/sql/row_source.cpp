@@ -68,6 +68,7 @@ struct PairHash {
 struct IndexBounds {
     std::optional<KeyBound> low, high;
     bool empty = false;  // nothing can match (= Null)
+    bool equal = false;  // high is low (an equality), not copied
 };
 
 // The bounds of an equality, range or Like-prefix path; nothing when the values do not convert
@@ -92,7 +93,7 @@ std::optional<IndexBounds> indexBounds(const AccessPath& a, const TableDefinitio
             values.push_back(std::move(*v));
         }
         bounds.low = KeyBound{encodeKeyPrefix(def, real, values, codePage), true};
-        bounds.high = bounds.low;
+        bounds.equal = true;
         return bounds;
     }
     if (!a.likePrefix.empty()) {
@@ -371,6 +372,7 @@ class Runner {
             reader.cursorRoot = root;
         }
         IndexCursor& cursor = *reader.cursor;
+        const std::optional<KeyBound>& high = bounds.equal ? bounds.low : bounds.high;
         static const IndexKey kNoKey;
         cursor.seek(bounds.low ? std::span<const uint8_t>(bounds.low->prefix) : kNoKey);
         for (; cursor.valid(); cursor.next()) {
@@ -378,9 +380,9 @@ class Runner {
                 const int c = comparePrefix(cursor.key(), bounds.low->prefix);
                 if (c < 0 || (c == 0 && !bounds.low->inclusive)) continue;
             }
-            if (bounds.high) {
-                const int c = comparePrefix(cursor.key(), bounds.high->prefix);
-                if (c > 0 || (c == 0 && !bounds.high->inclusive)) return;
+            if (high) {
+                const int c = comparePrefix(cursor.key(), high->prefix);
+                if (c > 0 || (c == 0 && !high->inclusive)) return;
             }
             const RowId id = cursor.row();
             emitRow(n, s, def, reader, id, next);
