@@ -1,12 +1,15 @@
 // PosixVfs: the real file system behind the Vfs interface, with whole-file locks that hold against
-// other open file descriptions in this process and in other processes (open file description locks).
+// other open file descriptions in this process and in other processes (open file description
+// locks). A file opened read-only reads ahead when read forward, one window per system call.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/storage/vfs.h"
 #include "engine/value/engine_error.h"
@@ -14,15 +17,18 @@
 namespace tabrook {
 namespace {
 
-std::string systemMessage(int code) { return std::strerror(code); }
+std::string systemMessage(int code) {
+    return std::strerror(code);
+}
 
 [[noreturn]] void throwIoError(const char* what, const std::string& path, int code) {
     int number = (code == ENOSPC || code == EDQUOT || code == EFBIG) ? 3026 : 3040;
-    throw EngineError(number, std::string(what) + " \"" + path + "\" failed: " + systemMessage(code));
+    throw EngineError(number,
+                      std::string(what) + " \"" + path + "\" failed: " + systemMessage(code));
 }
 
 class PosixFile final : public VfsFile {
-public:
+  public:
     PosixFile(int fd, std::string path, bool writable)
         : fd_(fd), path_(std::move(path)), writable_(writable) {}
     ~PosixFile() override { ::close(fd_); }
@@ -34,6 +40,24 @@ public:
     }
 
     size_t read(uint64_t offset, void* buffer, size_t n) override {
+        if (writable_ || n >= kReadAheadWindow) return readDirect(offset, buffer, n);
+        auto* out = static_cast<char*>(buffer);
+        if (!inWindow(offset, n)) {
+            const bool forward = offset >= lastEnd_ && offset - lastEnd_ <= kForwardGap;
+            lastEnd_ = offset + n;
+            if (!forward) return readDirect(offset, buffer, n);
+            window_.resize(kReadAheadWindow);
+            windowStart_ = offset;
+            windowSize_ = readDirect(offset, window_.data(), kReadAheadWindow);
+        }
+        lastEnd_ = offset + n;
+        const size_t from = size_t(offset - windowStart_);
+        const size_t got = std::min(n, windowSize_ > from ? windowSize_ - from : 0);
+        std::memcpy(out, window_.data() + from, got);
+        return got;
+    }
+
+    size_t readDirect(uint64_t offset, void* buffer, size_t n) {
         size_t done = 0;
         auto* out = static_cast<char*>(buffer);
         while (done < n) {
@@ -66,10 +90,12 @@ public:
     }
 
     void truncate(uint64_t size) override {
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throwIoError("truncating", path_, errno);
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            throwIoError("truncating", path_, errno);
     }
 
     bool tryLock() override {
+        windowSize_ = 0;  // nothing read before the lock is served after it
         struct flock lock {};
         lock.l_type = writable_ ? F_WRLCK : F_RDLCK;
         lock.l_whence = SEEK_SET;
@@ -87,31 +113,55 @@ public:
                std::to_string(static_cast<unsigned long long>(st.st_ino));
     }
 
-private:
+  private:
+    static constexpr size_t kReadAheadWindow = 128 * 1024;
+    static constexpr uint64_t kForwardGap =
+        16 * 1024;  // a read this far past the last one is "forward"
+
+    // Whether [offset, offset + n) was read into the window; a window cut short by the end of the
+    // file holds the reads that end there too.
+    bool inWindow(uint64_t offset, size_t n) const {
+        if (windowSize_ == 0 || offset < windowStart_) return false;
+        const uint64_t end = windowStart_ + windowSize_;
+        return offset + n <= end || (windowSize_ < kReadAheadWindow && offset <= end);
+    }
+
     int fd_;
     std::string path_;
     bool writable_;
+    std::vector<char> window_;  // read-only files: the bytes at windowStart_
+    uint64_t windowStart_ = 0;
+    size_t windowSize_ = 0;
+    uint64_t lastEnd_ = 0;  // where the previous read ended
 };
 
 class PosixVfs final : public Vfs {
-public:
+  public:
     std::unique_ptr<VfsFile> open(const std::string& path, OpenMode mode) override {
         if (path.empty()) throw EngineError(err::BadPath, "no file name was given");
         int flags = O_CLOEXEC;
         switch (mode) {
-            case OpenMode::ReadOnly: flags |= O_RDONLY; break;
-            case OpenMode::ReadWrite: flags |= O_RDWR; break;
-            case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+            case OpenMode::ReadOnly:
+                flags |= O_RDONLY;
+                break;
+            case OpenMode::ReadWrite:
+                flags |= O_RDWR;
+                break;
+            case OpenMode::CreateNew:
+                flags |= O_RDWR | O_CREAT | O_EXCL;
+                break;
         }
-        // Non-blocking so that a FIFO cannot stall the open; cleared once the file is known regular.
+        // Non-blocking so that a FIFO cannot stall the open; cleared once the file is known
+        // regular.
         int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
         if (fd < 0) throwOpenError(path, mode, errno);
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             const bool folder = S_ISDIR(st.st_mode);
             ::close(fd);
-            throw EngineError(err::BadPath, "\"" + path + (folder ? "\" is a folder, not a database file"
-                                                                  : "\" is not a regular file"));
+            throw EngineError(err::BadPath, "\"" + path +
+                                                (folder ? "\" is a folder, not a database file"
+                                                        : "\" is not a regular file"));
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return std::make_unique<PosixFile>(fd, path, mode != OpenMode::ReadOnly);
@@ -131,7 +181,8 @@ public:
     }
 
     void renameNoReplace(const std::string& from, const std::string& to) override {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return;
         if (errno == EEXIST) throw EngineError(3204, "the file \"" + to + "\" already exists");
         if (errno != EINVAL && errno != ENOSYS) throwIoError("renaming", from, errno);
         // A file system without the flag: a second name made exclusively, then the first removed.
@@ -152,7 +203,7 @@ public:
         if (result != 0 && code != EINVAL) throwIoError("flushing the folder", folder, code);
     }
 
-private:
+  private:
     [[noreturn]] static void throwOpenError(const std::string& path, OpenMode mode, int code) {
         switch (code) {
             case ENOENT:
@@ -162,7 +213,8 @@ private:
             case ELOOP:
                 throw EngineError(err::BadPath, "\"" + path + "\" is not a valid path");
             case EISDIR:
-                throw EngineError(err::BadPath, "\"" + path + "\" is a folder, not a database file");
+                throw EngineError(err::BadPath,
+                                  "\"" + path + "\" is a folder, not a database file");
             case EEXIST:
                 throw EngineError(3204, "the file \"" + path + "\" already exists");
             case EACCES:
@@ -172,9 +224,11 @@ private:
                     throw EngineError(err::CannotOpenForWriting,
                                       "the file \"" + path + "\" cannot be opened for writing: " +
                                           systemMessage(code));
-                throw EngineError(err::CannotOpenForWriting,
-                                  "the file \"" + path + "\" cannot be read: " + systemMessage(code));
-            default: throwIoError("opening", path, code);
+                throw EngineError(
+                    err::CannotOpenForWriting,
+                    "the file \"" + path + "\" cannot be read: " + systemMessage(code));
+            default:
+                throwIoError("opening", path, code);
         }
     }
 };
