@@ -16,8 +16,8 @@ namespace {
 constexpr int kDuplicateKey = 3022;
 constexpr int kNullInRequiredIndex = 3058;
 constexpr int kKeyTooLong = 3047;
-constexpr size_t kStatisticsAt = 0x2B;   // one 8-byte block per real index in the tdef stream
-constexpr size_t kDistinctKeys = 4;      // its second u32
+constexpr size_t kStatisticsAt = 0x2B;  // one 8-byte block per real index in the tdef stream
+constexpr size_t kDistinctKeys = 4;     // its second u32
 constexpr size_t kTdefHeader = 8;
 constexpr size_t kNextTdefAt = 4;
 
@@ -27,7 +27,8 @@ IndexMaintainer::IndexMaintainer(PageSpace& space, TableDefinition& table, const
     : space_(space), table_(table), codePage_(codePage) {
     for (const auto& index : table_.realIndexes)
         for (size_t position : keyColumnPositions(table_, index))
-            if (std::find(indexedColumns_.begin(), indexedColumns_.end(), position) == indexedColumns_.end())
+            if (std::find(indexedColumns_.begin(), indexedColumns_.end(), position) ==
+                indexedColumns_.end())
                 indexedColumns_.push_back(position);
 }
 
@@ -62,12 +63,14 @@ std::string IndexMaintainer::indexName(size_t r) const {
 }
 
 bool IndexMaintainer::isPrimaryKey(size_t r) const {
-    return std::any_of(table_.logicalIndexes.begin(), table_.logicalIndexes.end(),
-                       [&](const auto& logical) { return logical.realIndex == r && logical.kind == 1; });
+    return std::any_of(
+        table_.logicalIndexes.begin(), table_.logicalIndexes.end(),
+        [&](const auto& logical) { return logical.realIndex == r && logical.kind == 1; });
 }
 
 // A unique index compares whole keys; a key with a Null column collides with nothing.
-void IndexMaintainer::checkKey(size_t r, const std::vector<Value>& values, const std::optional<IndexKey>& key) {
+uint32_t IndexMaintainer::checkKey(size_t r, const std::vector<Value>& values,
+                                   const std::optional<IndexKey>& key) {
     const RealIndexDefinition& index = table_.realIndexes[r];
     const std::vector<size_t> positions = keyColumnPositions(table_, index);
     const bool primary = isPrimaryKey(r);
@@ -75,37 +78,50 @@ void IndexMaintainer::checkKey(size_t r, const std::vector<Value>& values, const
         for (size_t position : positions)
             if (table_.columns[position].type != DataType::Boolean && values[position].isNull())
                 throw EngineError(kNullInRequiredIndex,
-                                  "the field \"" + table_.columns[position].name + "\" cannot be Null: it is part of the " +
-                                      (primary ? "primary key \"" : "required index \"") + indexName(r) +
-                                      "\" of table \"" + table_.name + "\"");
+                                  "the field \"" + table_.columns[position].name +
+                                      "\" cannot be Null: it is part of the " +
+                                      (primary ? "primary key \"" : "required index \"") +
+                                      indexName(r) + "\" of table \"" + table_.name + "\"");
     if (key && key->size() > kMaxIndexKeyLength)
-        throw EngineError(kKeyTooLong, "the key of index \"" + indexName(r) + "\" of table \"" + table_.name + "\" is " +
-                                           std::to_string(key->size()) + " bytes long, more than the " +
-                                           std::to_string(kMaxIndexKeyLength) + " an index entry can hold");
-    if (!(index.flags & indexflag::Unique) || !key || keyHasNull(table_, index, values)) return;
+        throw EngineError(kKeyTooLong, "the key of index \"" + indexName(r) + "\" of table \"" +
+                                           table_.name + "\" is " + std::to_string(key->size()) +
+                                           " bytes long, more than the " +
+                                           std::to_string(kMaxIndexKeyLength) +
+                                           " an index entry can hold");
+    if (!(index.flags & indexflag::Unique) || !key || keyHasNull(table_, index, values)) return 0;
     IndexTree tree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name);
-    if (!tree.containsKey(*key)) return;
+    uint32_t leaf = 0;
+    if (!tree.containsKey(*key, &leaf)) return leaf;
     std::string shown;
-    for (size_t position : positions) shown += (shown.empty() ? "" : ", ") + textOf(values[position]);
-    throw EngineError(kDuplicateKey, "the value '" + shown + "' is already in the unique index \"" + indexName(r) +
-                                         "\" of table \"" + table_.name + "\"");
+    for (size_t position : positions)
+        shown += (shown.empty() ? "" : ", ") + textOf(values[position]);
+    throw EngineError(kDuplicateKey, "the value '" + shown + "' is already in the unique index \"" +
+                                         indexName(r) + "\" of table \"" + table_.name + "\"");
 }
 
-void IndexMaintainer::checkInsert(const std::vector<Value>& values) {
-    for (size_t r = 0; r < table_.realIndexes.size(); ++r) checkKey(r, values, keyOf(r, values));
+CheckedInsert IndexMaintainer::checkInsert(const std::vector<Value>& values) {
+    CheckedInsert checked;
+    checked.keys.reserve(table_.realIndexes.size());
+    checked.leaves.reserve(table_.realIndexes.size());
+    for (size_t r = 0; r < table_.realIndexes.size(); ++r) {
+        checked.keys.push_back(keyOf(r, values));
+        checked.leaves.push_back(checkKey(r, values, checked.keys.back()));
+    }
+    return checked;
 }
 
-void IndexMaintainer::checkUpdate(const std::vector<Value>& before, const std::vector<Value>& after) {
+void IndexMaintainer::checkUpdate(const std::vector<Value>& before,
+                                  const std::vector<Value>& after) {
     for (size_t r = 0; r < table_.realIndexes.size(); ++r) {
         const auto key = keyOf(r, after);
         if (key != keyOf(r, before)) checkKey(r, after, key);
     }
 }
 
-void IndexMaintainer::addEntry(size_t r, const IndexKey& key, RowId home) {
+void IndexMaintainer::addEntry(size_t r, const IndexKey& key, RowId home, uint32_t leafHint) {
     RealIndexDefinition& index = table_.realIndexes[r];
     IndexTree tree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name);
-    const bool newKey = !tree.insert(IndexEntry::make(key, home));
+    const bool newKey = !tree.insert(IndexEntry::make(key, home), leafHint);
     if (newKey) {
         ++index.distinctKeys;
         writeStatistics(r);
@@ -114,15 +130,17 @@ void IndexMaintainer::addEntry(size_t r, const IndexKey& key, RowId home) {
 
 void IndexMaintainer::removeEntry(size_t r, const IndexKey& key, RowId home) {
     const RealIndexDefinition& index = table_.realIndexes[r];
-    IndexTree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name).remove(IndexEntry::make(key, home));
+    IndexTree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name)
+        .remove(IndexEntry::make(key, home));
 }
 
-void IndexMaintainer::inserted(RowId home, const std::vector<Value>& values) {
-    for (size_t r = 0; r < table_.realIndexes.size(); ++r)
-        if (const auto key = keyOf(r, values)) addEntry(r, *key, home);
+void IndexMaintainer::inserted(RowId home, const CheckedInsert& checked) {
+    for (size_t r = 0; r < table_.realIndexes.size() && r < checked.keys.size(); ++r)
+        if (checked.keys[r]) addEntry(r, *checked.keys[r], home, checked.leaves[r]);
 }
 
-void IndexMaintainer::updated(RowId home, const std::vector<Value>& before, const std::vector<Value>& after) {
+void IndexMaintainer::updated(RowId home, const std::vector<Value>& before,
+                              const std::vector<Value>& after) {
     for (size_t r = 0; r < table_.realIndexes.size(); ++r) {
         const auto oldKey = keyOf(r, before);
         const auto newKey = keyOf(r, after);
@@ -151,7 +169,9 @@ void IndexMaintainer::writeStatistics(size_t r) {
             at = kTdefHeader + (at - kPageSize) % (kPageSize - kTdefHeader);
             for (size_t k = 0; k <= continuation; ++k) {
                 page = readU32(pager.page(page, {table_.name, page})->data() + kNextTdefAt);
-                if (page == 0) raiseDamage({table_.name, table_.tdefPage}, "the table definition ends before its statistics");
+                if (page == 0)
+                    raiseDamage({table_.name, table_.tdefPage},
+                                "the table definition ends before its statistics");
             }
         }
         pager.modify(page)[at] = uint8_t(value >> (8 * i));

@@ -1,7 +1,8 @@
 // IndexMaintainer: keeps every real index of one table in step with its rows. Each change is
 // checked first (a Null where the index requires a value: 3058; a key already in a unique
-// index: 3022; a key too long for an index entry: 3047) so that a refused change writes nothing; then entries naming the row's home slot
-// are added and removed, and the distinct-key statistics grow when a new key appears.
+// index: 3022; a key too long for an index entry: 3047) so that a refused change writes nothing;
+// then entries naming the row's home slot are added and removed, and the distinct-key statistics
+// grow when a new key appears.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,15 @@
 
 namespace tabrook {
 
+// The keys of a row that passed the insert checks, one per real index (none where the index skips
+// the row), and for unique indexes the leaf the check searched: the insert reuses both.
+struct CheckedInsert {
+    std::vector<std::optional<IndexKey>> keys;
+    std::vector<uint32_t> leaves;  // 0: no leaf known
+};
+
 class IndexMaintainer {
-public:
+  public:
     // `table` is the store's cached definition; its statistics are kept current.
     IndexMaintainer(PageSpace& space, TableDefinition& table, const CodePage& codePage);
 
@@ -28,19 +36,22 @@ public:
     std::vector<Value> storedKeyValues(RowId home);
 
     // Throws 3058, 3022 or 3047 if a row with these values cannot be added. Writes nothing.
-    void checkInsert(const std::vector<Value>& values);
-    void inserted(RowId home, const std::vector<Value>& values);
+    CheckedInsert checkInsert(const std::vector<Value>& values);
+    // Adds the entries of a row checked by checkInsert, with nothing changed in the indexes since.
+    void inserted(RowId home, const CheckedInsert& checked);
     // The same checks for the indexes whose key changes from `before` to `after`.
     void checkUpdate(const std::vector<Value>& before, const std::vector<Value>& after);
     // Moves the entries of the indexes whose key changed.
     void updated(RowId home, const std::vector<Value>& before, const std::vector<Value>& after);
     void removed(RowId home, const std::vector<Value>& values);
 
-private:
+  private:
     // The key of the row in real index r, or none when the index skips it.
     std::optional<IndexKey> keyOf(size_t r, const std::vector<Value>& values) const;
-    void checkKey(size_t r, const std::vector<Value>& values, const std::optional<IndexKey>& key);
-    void addEntry(size_t r, const IndexKey& key, RowId home);
+    // Returns the leaf a unique index's search ended on (0 when there was no search).
+    uint32_t checkKey(size_t r, const std::vector<Value>& values,
+                      const std::optional<IndexKey>& key);
+    void addEntry(size_t r, const IndexKey& key, RowId home, uint32_t leafHint = 0);
     void removeEntry(size_t r, const IndexKey& key, RowId home);
     void writeStatistics(size_t r);
     std::string indexName(size_t r) const;

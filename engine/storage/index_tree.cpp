@@ -106,13 +106,41 @@ IndexTree::Path IndexTree::descend(std::span<const uint8_t> target) {
     raiseDamage(site(), "an index tree is deeper than any this engine writes");
 }
 
-bool IndexTree::containsKey(std::span<const uint8_t> key) {
-    return indexHasKey(space_.pager(), root_, key, site());
+bool IndexTree::containsKey(std::span<const uint8_t> key, uint32_t* leaf) {
+    return indexHasKey(space_.pager(), root_, key, site(), leaf);
 }
 
-bool IndexTree::insert(const IndexEntry& entry) {
+bool IndexTree::insert(const IndexEntry& entry, uint32_t leafHint) {
+    if (leafHint != 0)
+        if (const std::optional<bool> keyPresent = insertInHintedLeaf(entry, leafHint))
+            return *keyPresent;
     if (const std::optional<bool> keyPresent = insertInPlace(entry)) return *keyPresent;
     return insertDecoded(entry);
+}
+
+// The insert into a leaf found earlier (by the unique check of the same key), without a descent.
+// The leaf is the one a descent would reach when the entry falls after its first entry (or it is
+// the first leaf) and before its last (or it is the last leaf, which no parent names); then the
+// key's neighbours are on this page. None, with nothing written, otherwise or without room.
+std::optional<bool> IndexTree::insertInHintedLeaf(const IndexEntry& entry, uint32_t number) {
+    Pager& pager = space_.pager();
+    const std::span<const uint8_t> target = entry.bytes;
+    const PageRef bytes = pager.page(number, {table_, number});
+    if ((*bytes)[0] != kIndexLeafPage) return std::nullopt;
+    const IndexPageView page(*bytes, number, site());
+    if (page.owner() != owner_) return std::nullopt;
+    const size_t at = page.lowerBound(target);
+    const bool inside = (at > 0 || page.previous() == 0) && (at < page.count() || page.next() == 0);
+    if (!inside) return std::nullopt;
+    if (at < page.count() && page.compare(at, target) == 0)
+        raiseDamage({table_, number}, "an index already holds the entry of a row being added");
+    const std::optional<PageBytes> image = page.withEntry(at, target);
+    if (!image) return std::nullopt;
+    const auto key = entry.key();
+    const bool keyPresent =
+        (at > 0 && page.hasKey(at - 1, key)) || (at < page.count() && page.hasKey(at, key));
+    pager.modify(number) = *image;
+    return keyPresent;
 }
 
 // The common insert, read and written in the pages' bytes: the leaf takes the entry without a

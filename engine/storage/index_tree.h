@@ -27,9 +27,10 @@ std::vector<IndexEntry> walkIndex(Pager& pager, uint32_t rootPage, const DamageS
 // The first leaf entry whose bytes are >= `target` (a key alone, or key ‖ row pointer).
 std::optional<IndexEntry> seekIndex(Pager& pager, uint32_t rootPage,
                                     std::span<const uint8_t> target, const DamageSite& site);
-// Whether some leaf entry holds exactly `key` (before its row pointer).
+// Whether some leaf entry holds exactly `key` (before its row pointer); `leaf`, when given,
+// receives the leaf where the search ended.
 bool indexHasKey(Pager& pager, uint32_t rootPage, std::span<const uint8_t> key,
-                 const DamageSite& site);
+                 const DamageSite& site, uint32_t* leaf = nullptr);
 // Every page of the tree, root first.
 std::vector<uint32_t> indexTreePages(Pager& pager, uint32_t rootPage, const DamageSite& site);
 
@@ -41,10 +42,12 @@ class IndexTree {
               std::string table);
 
     std::vector<IndexEntry> entries() { return walkIndex(space_.pager(), root_, site()); }
-    bool containsKey(std::span<const uint8_t> key);
+    // `leaf`, when given, receives the leaf where the search ended (a hint for insert).
+    bool containsKey(std::span<const uint8_t> key, uint32_t* leaf = nullptr);
     // Adds `entry`; an entry with the same bytes already there is damage. Returns whether the
-    // index held the same key (for another row) before.
-    bool insert(const IndexEntry& entry);
+    // index held the same key (for another row) before. `leafHint`, when not 0, is a leaf tried
+    // first: used only when its entries show it is the leaf a descent would reach.
+    bool insert(const IndexEntry& entry, uint32_t leafHint = 0);
     // Removes the entry with these bytes; its absence is damage.
     void remove(const IndexEntry& entry);
     // Replaces the whole tree by a bulk build of `sorted` (ascending, no two equal).
@@ -63,6 +66,7 @@ class IndexTree {
     using Path = std::vector<Node>;
 
     std::optional<bool> insertInPlace(const IndexEntry& entry);
+    std::optional<bool> insertInHintedLeaf(const IndexEntry& entry, uint32_t number);
     bool insertDecoded(const IndexEntry& entry);
     Path descend(std::span<const uint8_t> target);
     void settle(Path& path, size_t level);

@@ -55,8 +55,8 @@ std::vector<IndexEntry> walkIndex(Pager& pager, uint32_t rootPage, const DamageS
 
 namespace {
 
-// Calls `found` with the page and position of the first leaf entry >= target (none: position
-// count()), following the leaf chain past leaves that end before it.
+// Calls `found` with the page number, the page and position of the first leaf entry >= target
+// (none: position count()), following the leaf chain past leaves that end before it.
 template <typename Found>
 auto seekInPlace(Pager& pager, uint32_t rootPage, std::span<const uint8_t> target,
                  const DamageSite& site, Found&& found) {
@@ -66,7 +66,7 @@ auto seekInPlace(Pager& pager, uint32_t rootPage, std::span<const uint8_t> targe
         const PageRef bytes = pager.page(number, {site.table, number});
         const IndexPageView page(*bytes, number, site);
         const size_t i = page.lowerBound(target);
-        if (i < page.count() || page.next() == 0) return found(page, i);
+        if (i < page.count() || page.next() == 0) return found(number, page, i);
         if (seen.empty()) seen.insert(number);
         if (!seen.insert(page.next()).second)
             raiseDamage({site.table, page.next()}, "an index's leaf chain loops");
@@ -78,16 +78,19 @@ auto seekInPlace(Pager& pager, uint32_t rootPage, std::span<const uint8_t> targe
 
 std::optional<IndexEntry> seekIndex(Pager& pager, uint32_t rootPage,
                                     std::span<const uint8_t> target, const DamageSite& site) {
-    return seekInPlace(pager, rootPage, target, site, [](const IndexPageView& page, size_t i) {
-        return i < page.count() ? std::optional<IndexEntry>(page.entry(i)) : std::nullopt;
-    });
+    return seekInPlace(
+        pager, rootPage, target, site, [](uint32_t, const IndexPageView& page, size_t i) {
+            return i < page.count() ? std::optional<IndexEntry>(page.entry(i)) : std::nullopt;
+        });
 }
 
 bool indexHasKey(Pager& pager, uint32_t rootPage, std::span<const uint8_t> key,
-                 const DamageSite& site) {
-    return seekInPlace(pager, rootPage, key, site, [&](const IndexPageView& page, size_t i) {
-        return i < page.count() && page.hasKey(i, key);
-    });
+                 const DamageSite& site, uint32_t* leaf) {
+    return seekInPlace(pager, rootPage, key, site,
+                       [&](uint32_t number, const IndexPageView& page, size_t i) {
+                           if (leaf) *leaf = number;
+                           return i < page.count() && page.hasKey(i, key);
+                       });
 }
 
 std::vector<uint32_t> indexTreePages(Pager& pager, uint32_t rootPage, const DamageSite& site) {

@@ -27,10 +27,12 @@ void putU32(uint8_t* p, uint32_t v) {
 const LongValueColumnMaps& mapsOf(const TableDefinition& table, const ColumnDefinition& column) {
     for (const auto& maps : table.longValueMaps)
         if (maps.columnNumber == column.number) return maps;
-    raiseDamage({table.name, table.tdefPage}, "column \"" + column.name + "\" has no long-value pages");
+    raiseDamage({table.name, table.tdefPage},
+                "column \"" + column.name + "\" has no long-value pages");
 }
 
-std::span<const uint8_t> asBytes(const Value& value, std::vector<uint8_t>& scratch, const CodePage& codePage) {
+std::span<const uint8_t> asBytes(const Value& value, std::vector<uint8_t>& scratch,
+                                 const CodePage& codePage) {
     if (value.kind() == Value::Kind::Binary) return value.asBinary();
     const std::string bytes = codePage.encode(value.asText());
     scratch.assign(bytes.begin(), bytes.end());
@@ -45,7 +47,8 @@ Guid newGuid() {
         const uint64_t bits = random();
         for (size_t k = 0; k < 8; ++k) guid.bytes[i + k] = static_cast<uint8_t>(bits >> (8 * k));
     }
-    guid.bytes[7] = static_cast<uint8_t>((guid.bytes[7] & 0x0F) | 0x40);  // Data3's high nibble: version 4
+    guid.bytes[7] =
+        static_cast<uint8_t>((guid.bytes[7] & 0x0F) | 0x40);  // Data3's high nibble: version 4
     guid.bytes[8] = static_cast<uint8_t>((guid.bytes[8] & 0x3F) | 0x80);
     return guid;
 }
@@ -64,10 +67,11 @@ std::vector<Value> TableStore::storedFields(std::vector<Value> values, bool writ
         if (!column.isLongValue() || values[i].isNull()) continue;
         const auto data = asBytes(values[i], scratch, codePage_);
         if (data.size() > kLongValueMaxLength)
-            throw EngineError(3047, "the value for field \"" + column.name + "\" is larger than 1 GB");
+            throw EngineError(3047,
+                              "the value for field \"" + column.name + "\" is larger than 1 GB");
         if (write) {
-            values[i] = Value::binary(
-                writeLongValue(space_, mapsOf(table_, column), data, site(), longValuePages_[column.number]));
+            values[i] = Value::binary(writeLongValue(space_, mapsOf(table_, column), data, site(),
+                                                     longValuePages_[column.number]));
         } else {
             std::vector<uint8_t> placeholder(longValueFieldSize(data.size()), 0);
             values[i] = Value::binary(std::move(placeholder));
@@ -84,7 +88,8 @@ bool TableStore::hasLongValueData(const std::vector<Value>& values) const {
 
 // The row's bytes; with long values, every error is found on placeholders before any is written.
 // `beforeWriting` runs once the values are known to fit, before the first change.
-std::vector<uint8_t> TableStore::encodeChecked(std::vector<Value> values, const std::function<void()>& beforeWriting) {
+std::vector<uint8_t> TableStore::encodeChecked(std::vector<Value> values,
+                                               const std::function<void()>& beforeWriting) {
     if (!hasLongValueData(values)) {
         std::vector<uint8_t> row = encodeRow(table_, values, codePage_);
         beforeWriting();
@@ -109,7 +114,8 @@ RowId TableStore::placeRow(std::span<const uint8_t> row, uint16_t flags) {
         if (!pages.empty()) insertPage_ = pages.back();
     }
     if (insertPage_ && !canAddRow(*pager.page(*insertPage_, site()), row.size())) {
-        space_.markInMap(table_.freeMap, *insertPage_, false);  // full: no longer a place for inserts
+        space_.markInMap(table_.freeMap, *insertPage_,
+                         false);  // full: no longer a place for inserts
         insertPage_.reset();
     }
     if (!insertPage_) {
@@ -126,27 +132,32 @@ RowId TableStore::placeRow(std::span<const uint8_t> row, uint16_t flags) {
 RowId TableStore::insert(std::vector<Value> values) {
     if (values.size() != table_.columns.size())
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
-                                                    std::to_string(table_.columns.size()) + " values");
+                                                    std::to_string(table_.columns.size()) +
+                                                    " values");
     uint32_t counter = table_.autoNumber;
     for (size_t i = 0; i < table_.columns.size(); ++i) {
-        if (table_.columns[i].isGeneratedGuid() && values[i].isNull()) values[i] = Value::guid(newGuid());
+        if (table_.columns[i].isGeneratedGuid() && values[i].isNull())
+            values[i] = Value::guid(newGuid());
         if (!table_.columns[i].isAutoIncrement()) continue;
         if (values[i].isNull()) {
             if (counter == 0x7FFFFFFF)
-                throw EngineError(err::Overflow, "the counter of \"" + table_.name + "\" is exhausted");
+                throw EngineError(err::Overflow,
+                                  "the counter of \"" + table_.name + "\" is exhausted");
             values[i] = Value::longInt(static_cast<int32_t>(++counter));
-        } else if (values[i].kind() == Value::Kind::Long && values[i].asLong() > static_cast<int32_t>(counter)) {
+        } else if (values[i].kind() == Value::Kind::Long &&
+                   values[i].asLong() > static_cast<int32_t>(counter)) {
             counter = static_cast<uint32_t>(values[i].asLong());
         }
     }
     const std::vector<Value> keys = indexes_.keyValues(values);
     const std::vector<Value> ruledValues = ruled() ? values : std::vector<Value>();
+    CheckedInsert checked;
     const std::vector<uint8_t> row = encodeChecked(std::move(values), [&] {
-        indexes_.checkInsert(keys);
+        checked = indexes_.checkInsert(keys);
         if (!ruledValues.empty()) rules_->checkInsert(table_, ruledValues);
     });
     const RowId id = placeRow(row, 0);
-    indexes_.inserted(id, keys);
+    indexes_.inserted(id, checked);
     ++table_.rowCount;
     table_.autoNumber = counter;
     writeCounts();
@@ -168,7 +179,8 @@ void TableStore::releaseLongValues(std::span<const uint8_t> row, uint32_t page) 
 void TableStore::update(RowId id, std::vector<Value> values) {
     if (values.size() != table_.columns.size())
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
-                                                    std::to_string(table_.columns.size()) + " values");
+                                                    std::to_string(table_.columns.size()) +
+                                                    " values");
     const std::vector<Value> newKeys = indexes_.keyValues(values);
     const std::vector<Value> oldKeys = indexes_.storedKeyValues(id);
     encodeRow(table_, storedFields(values, false), codePage_);  // every error before any change
@@ -185,7 +197,8 @@ void TableStore::update(RowId id, std::vector<Value> values) {
         std::vector<uint8_t> copy(old.begin(), old.end());
         releaseLongValues(copy, targetPage);
     }
-    const std::vector<uint8_t> row = encodeRow(table_, storedFields(std::move(values), true), codePage_);
+    const std::vector<uint8_t> row =
+        encodeRow(table_, storedFields(std::move(values), true), codePage_);
     replaceStoredRow(id, row);
     indexes_.updated(id, oldKeys, newKeys);
     if (withRules) rules_->updated(table_, id, before, after);
@@ -194,7 +207,8 @@ void TableStore::update(RowId id, std::vector<Value> values) {
 void TableStore::checkUpdate(RowId id, const std::vector<Value>& values) {
     if (values.size() != table_.columns.size())
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
-                                                    std::to_string(table_.columns.size()) + " values");
+                                                    std::to_string(table_.columns.size()) +
+                                                    " values");
     encodeRow(table_, storedFields(values, false), codePage_);
     indexes_.checkUpdate(indexes_.storedKeyValues(id), indexes_.keyValues(values));
     if (ruled()) rules_->checkUpdate(table_, id, read(id), values);
@@ -210,14 +224,16 @@ void TableStore::replaceStoredRow(RowId id, std::span<const uint8_t> row) {
     Pager& pager = space_.pager();
     DataPageView home(*pager.page(id.page, site()), id.page, site());
     const bool wasMoved = home.slot(id.row).kind == SlotKind::Pointer;
-    const RowId target = wasMoved ? RowId::fromPointer(readU32(home.slot(id.row).bytes.data())) : id;
+    const RowId target =
+        wasMoved ? RowId::fromPointer(readU32(home.slot(id.row).bytes.data())) : id;
     if (canReplaceRow(*pager.page(target.page, site()), target.row, row.size())) {
         replaceRow(pager.modify(target.page), target.row, row, wasMoved ? kSlotMoved : 0);
         return;
     }
     // The row outgrew its page: it moves, and its own slot keeps a pointer to it.
     if (!wasMoved && !canReplaceRow(*pager.page(id.page, site()), id.row, kPointerRowLength))
-        throw EngineError(3047, "the record of \"" + table_.name + "\" cannot grow: its page is full");
+        throw EngineError(3047,
+                          "the record of \"" + table_.name + "\" cannot grow: its page is full");
     if (wasMoved) deleteRow(pager.modify(target.page), target.row);
     const RowId moved = placeRow(row, kSlotMoved);
     std::vector<uint8_t> pointer(kPointerRowLength);

@@ -1,6 +1,6 @@
 // Index trees changed entry by entry on a small built file: random inserts and removals (some
-// rolled back) against a model, at two, three and four levels; every shape rule checked after
-// each batch; ordered appends fill leaves as a bulk build does; rebuilds; damage refused; the
+// rolled back) against a model, at two, three and four levels, inserts given the leaf a key search
+// found or a wrong leaf as a hint; every shape rule checked after each batch; ordered appends fill leaves as a bulk build does; rebuilds; damage refused; the
 // maintainer's refusal of keys too long for an entry.
 #include <gtest/gtest.h>
 
@@ -116,6 +116,7 @@ TEST_P(IndexTreeRandom, ChangesMatchTheModelAndKeepEveryRule) {
     TempDir dir;
     Tree t(makeFile(dir));
     std::mt19937 rng(77);
+    std::mt19937 hints(5);
     Model model;
     int deepest = 1;
     auto newEntry = [&] {
@@ -133,7 +134,16 @@ TEST_P(IndexTreeRandom, ChangesMatchTheModelAndKeepEveryRule) {
             if (grow) {
                 IndexEntry entry = newEntry();
                 if (!next.insert(entry.bytes).second) continue;
-                t.tree.insert(entry);
+                // The leaf the unique check's search ended on, or any page of the tree or file:
+                // a hint is used only where the leaf's own entries show it to be the right one.
+                uint32_t hint = 0;
+                if (const uint32_t pick = hints() % 3; pick == 1) {
+                    t.tree.containsKey(entry.key(), &hint);
+                } else if (pick == 2) {
+                    const auto pages = indexTreePages(t.pager, kRoot, {});
+                    hint = hints() % 4 == 0 ? kOwner : pages[hints() % pages.size()];
+                }
+                t.tree.insert(entry, hint);
             } else {
                 // A third of the removals take the last entry, so tails empty too.
                 auto it = rng() % 3 == 0 ? std::prev(next.end()) : std::next(next.begin(), rng() % next.size());
@@ -298,8 +308,7 @@ TEST(IndexMaintainer, KeysTooLongForAnEntryAreRefusedBeforeAnyWrite) {
         EXPECT_EQ(e.number, 3047) << e.text;
     }
     const std::vector<Value> shorter{Value::text(CodePage::get(1252).decode(marked)), Value::text("b")};
-    maintainer.checkInsert(shorter);
-    maintainer.inserted({40, 1}, shorter);
+    maintainer.inserted({40, 1}, maintainer.checkInsert(shorter));
     t.pager.commit();
     ASSERT_EQ(t.tree.entries().size(), 1u);
     EXPECT_EQ(t.tree.entries()[0].row(), (RowId{40, 1}));
