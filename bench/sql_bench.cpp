@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
     int64_t rows = 1000000;
     std::string dir = std::filesystem::temp_directory_path() / "tabrook-sql-bench";
     bool reuse = false;
+    std::string only;  // run only the queries whose description contains this
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rows" && i + 1 < argc)
@@ -263,9 +264,12 @@ int main(int argc, char** argv) {
             dir = argv[++i];
         else if (arg == "--reuse")
             reuse = true;
+        else if (arg == "--only" && i + 1 < argc)
+            only = argv[++i];
         else {
-            std::cerr << "usage: tabrook-sql-bench [--rows N] [--dir DIR] [--reuse]\n"
-                         "  --reuse: keep the databases a previous run loaded (same N)\n";
+            std::cerr << "usage: tabrook-sql-bench [--rows N] [--dir DIR] [--reuse] [--only TEXT]\n"
+                         "  --reuse: keep the databases a previous run loaded (same N)\n"
+                         "  --only: run only the queries whose description contains TEXT\n";
             return 2;
         }
     }
@@ -284,6 +288,7 @@ int main(int argc, char** argv) {
                   << "tabrook s" << std::setw(12) << "sqlite s" << std::setw(10) << "ratio"
                   << "\n";
         for (const Query& q : queries()) {
+            if (!only.empty() && std::string(q.what).find(only) == std::string::npos) continue;
             uint64_t ours = 0, theirs = 0;
             const double a = tabrookRun(mdb, q, ours);
             const double b = sqliteRun(lite, q, theirs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/sql/executor.h"
+#include "engine/sql/expr/operator_parts.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/syntax_errors.h"
 #include "engine/value/engine_error.h"
@@ -49,36 +50,80 @@ Value allOf(const Value& left, BinaryOp op, const std::vector<Value>& candidates
     return sawNull ? Value() : Value::boolean(true);
 }
 
-Value negate(const Value& v) {
+Value notOf(const Value& v) {
     return applyUnary(UnaryOp::Not, v);
 }
 
+const Value& columnValue(const Expr& e, const Env& env) {
+    const Env* at = &env;
+    for (int d = 0; d < e.depth && at; ++d) at = at->outer;
+    if (!at) throw EngineError(kInvalidOperation, "the field \"" + e.name + "\" has no row here");
+    return at->row.at(e.slot);
+}
+
+bool holds(BinaryOp op, int order) {
+    switch (op) {
+        case BinaryOp::Equal:
+            return order == 0;
+        case BinaryOp::NotEqual:
+            return order != 0;
+        case BinaryOp::Less:
+            return order < 0;
+        case BinaryOp::LessEqual:
+            return order <= 0;
+        case BinaryOp::Greater:
+            return order > 0;
+        default:
+            return order >= 0;
+    }
+}
+
 }  // namespace
+
+const Value& evaluateInPlace(const Expr& e, const Env& env, QueryContext& ctx, Value& scratch) {
+    if (e.kind == ExprKind::Column) return columnValue(e, env);
+    if (e.kind == ExprKind::Literal) return e.value;
+    scratch = evaluate(e, env, ctx);
+    return scratch;
+}
+
+bool evaluateCondition(const Expr& e, const Env& env, QueryContext& ctx) {
+    if (e.kind == ExprKind::Binary) {
+        const auto op = static_cast<BinaryOp>(e.op);
+        if (op >= BinaryOp::Equal && op <= BinaryOp::GreaterEqual) {
+            Value a, b;
+            const Value& left = evaluateInPlace(*e.args[0], env, ctx, a);
+            const Value& right = evaluateInPlace(*e.args[1], env, ctx, b);
+            if (left.isNull() || right.isNull()) return false;
+            return holds(op, compareValues(left, right));
+        }
+    }
+    Value scratch;
+    return isTrue(evaluateInPlace(e, env, ctx, scratch));
+}
 
 Value evaluate(const Expr& e, const Env& env, QueryContext& ctx) {
     switch (e.kind) {
         case ExprKind::Literal:
             return e.value;
-        case ExprKind::Column: {
-            const Env* at = &env;
-            for (int d = 0; d < e.depth && at; ++d) at = at->outer;
-            if (!at)
-                throw EngineError(kInvalidOperation,
-                                  "the field \"" + e.name + "\" has no row here");
-            return at->row.at(e.slot);
+        case ExprKind::Column:
+            return columnValue(e, env);
+        case ExprKind::Unary: {
+            Value a;
+            return applyUnary(static_cast<UnaryOp>(e.op), evaluateInPlace(*e.args[0], env, ctx, a));
         }
-        case ExprKind::Unary:
-            return applyUnary(static_cast<UnaryOp>(e.op), evaluate(*e.args[0], env, ctx));
-        case ExprKind::Binary:
-            return applyBinary(static_cast<BinaryOp>(e.op), evaluate(*e.args[0], env, ctx),
-                               evaluate(*e.args[1], env, ctx));
+        case ExprKind::Binary: {
+            Value a, b;
+            return applyBinary(static_cast<BinaryOp>(e.op), evaluateInPlace(*e.args[0], env, ctx, a),
+                               evaluateInPlace(*e.args[1], env, ctx, b));
+        }
         case ExprKind::Between: {
             const Value v = evaluate(*e.args[0], env, ctx);
             const Value low =
                 applyBinary(BinaryOp::GreaterEqual, v, evaluate(*e.args[1], env, ctx));
             const Value high = applyBinary(BinaryOp::LessEqual, v, evaluate(*e.args[2], env, ctx));
             const Value both = applyBinary(BinaryOp::And, low, high);
-            return e.negated ? negate(both) : both;
+            return e.negated ? notOf(both) : both;
         }
         case ExprKind::InList: {
             const Value v = evaluate(*e.args[0], env, ctx);
@@ -86,7 +131,7 @@ Value evaluate(const Expr& e, const Env& env, QueryContext& ctx) {
             for (size_t i = 1; i < e.args.size(); ++i)
                 list.push_back(evaluate(*e.args[i], env, ctx));
             const Value r = anyOf(v, BinaryOp::Equal, list);
-            return e.negated ? negate(r) : r;
+            return e.negated ? notOf(r) : r;
         }
         case ExprKind::InSelect: {
             const Value v = evaluate(*e.args[0], env, ctx);
@@ -95,7 +140,7 @@ Value evaluate(const Expr& e, const Env& env, QueryContext& ctx) {
             list.reserve(rows->rows.size());
             for (const Row& r : rows->rows) list.push_back(r[0]);
             const Value r = anyOf(v, BinaryOp::Equal, list);
-            return e.negated ? negate(r) : r;
+            return e.negated ? notOf(r) : r;
         }
         case ExprKind::Quantified: {
             const Value v = evaluate(*e.args[0], env, ctx);
@@ -117,7 +162,8 @@ Value evaluate(const Expr& e, const Env& env, QueryContext& ctx) {
             return rows->rows.empty() ? Value() : rows->rows[0][0];
         }
         case ExprKind::IsNull: {
-            const bool isNull = evaluate(*e.args[0], env, ctx).isNull();
+            Value a;
+            const bool isNull = evaluateInPlace(*e.args[0], env, ctx, a).isNull();
             return Value::boolean(e.negated ? !isNull : isNull);
         }
         case ExprKind::CountStar:

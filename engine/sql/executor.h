@@ -30,6 +30,11 @@ struct Env {
 };
 
 Value evaluate(const Expr& e, const Env& env, QueryContext& ctx);
+// A column's or literal's value where it lies, without a copy; other expressions are evaluated
+// into `scratch`.
+const Value& evaluateInPlace(const Expr& e, const Env& env, QueryContext& ctx, Value& scratch);
+// Whether a WHERE / ON / HAVING condition holds (is true), as isTrue(evaluate(e)) says.
+bool evaluateCondition(const Expr& e, const Env& env, QueryContext& ctx);
 
 struct RunOptions {
     const Env* outer = nullptr;

@@ -43,7 +43,7 @@ class Next {
 
 bool passes(const std::vector<ExprPtr>& filters, const Env& env, QueryContext& ctx) {
     for (const ExprPtr& f : filters)
-        if (!isTrue(evaluate(*f, env, ctx))) return false;
+        if (!evaluateCondition(*f, env, ctx)) return false;
     return true;
 }
 

@@ -128,22 +128,31 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
         return out;
     }
     std::map<Row, Group, RowLess> groups;
+    Group* only = nullptr;  // without GROUP BY: the one group, found without a lookup
+    Row key;                // reused: a row's group key is built here before the lookup
     forEachRow(plan, ctx, env, [&](Env& e) {
-        Row key;
-        key.reserve(plan.groupBy.size());
-        for (const ExprPtr& g : plan.groupBy) key.push_back(evaluate(*g, e, ctx));
-        auto [it, fresh] = groups.try_emplace(std::move(key));
-        Group& group = it->second;
-        if (fresh) {
-            group.representative = e.row;
-            for (const AggregateSlot& a : plan.aggregates)
-                group.aggregates.push_back(makeAggregator(a.kind));
+        Group* group = only;
+        if (!group) {
+            key.clear();
+            for (const ExprPtr& g : plan.groupBy) key.push_back(evaluate(*g, e, ctx));
+            auto it = groups.find(key);
+            if (it == groups.end()) {
+                it = groups.try_emplace(key).first;
+                it->second.representative = e.row;
+                for (const AggregateSlot& a : plan.aggregates)
+                    it->second.aggregates.push_back(makeAggregator(a.kind));
+                if (plan.groupBy.empty()) only = &it->second;
+            }
+            group = &it->second;
         }
-        if (wantIds && !e.rowIds.empty()) group.rowIds.push_back(e.rowIds[options.rowIdSource]);
-        for (size_t i = 0; i < plan.aggregates.size(); ++i)
-            group.aggregates[i]->add(plan.aggregates[i].argument
-                                         ? evaluate(*plan.aggregates[i].argument, e, ctx)
-                                         : Value::boolean(true));
+        if (wantIds && !e.rowIds.empty()) group->rowIds.push_back(e.rowIds[options.rowIdSource]);
+        static const Value kCounted = Value::boolean(true);
+        Value scratch;
+        for (size_t i = 0; i < plan.aggregates.size(); ++i) {
+            const ExprPtr& argument = plan.aggregates[i].argument;
+            group->aggregates[i]->add(argument ? evaluateInPlace(*argument, e, ctx, scratch)
+                                               : kCounted);
+        }
         return true;
     });
     if (groups.empty() && plan.groupBy.empty()) {  // aggregates over no rows: one row
@@ -159,7 +168,7 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
         g.outer = options.outer;
         g.row = std::move(group.representative);
         g.aggregates = &results;
-        if (plan.having && !isTrue(evaluate(*plan.having, g, ctx))) continue;
+        if (plan.having && !evaluateCondition(*plan.having, g, ctx)) continue;
         out.rows.push_back(project(plan, g, ctx));
     }
     return out;
