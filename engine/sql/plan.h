@@ -31,6 +31,8 @@ struct Source {
 struct AccessPath {
     // Hash: the table's rows read once into a hash on one field, probed with equalKeys[0].
     enum class Kind { Scan, IndexEqual, IndexRange, IndexOrder, Hash } kind = Kind::Scan;
+    // Hash: the hashed field. IndexEqual: when set, a join's probes may be served by a hash on
+    // this field once they are many.
     int hashColumn = -1;
     int realIndex = -1;
     std::string indexName;

@@ -96,6 +96,39 @@ std::optional<KeyTerm> keyTerm(const ExprPtr& e, const QueryPlan& plan, int sour
     return std::nullopt;
 }
 
+bool numericType(DataType t) {
+    switch (t) {
+        case DataType::Text:
+        case DataType::Memo:
+        case DataType::Binary:
+        case DataType::LongBinary:
+        case DataType::Guid:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// An equality on a one-field index of a number field, probed with a value read from earlier
+// tables (a join): after many probes the executor may hash the table's rows on that field instead.
+// Equal keys then come in row-id order, as the index holds them; text keys stay with the index,
+// whose key encoding the hash does not share.
+void markHashable(AccessPath& path, const TableDefinition& def, const Source& src,
+                  const QueryPlan& plan) {
+    if (path.kind != AccessPath::Kind::IndexEqual || path.equalKeys.size() != 1) return;
+    const RealIndexDefinition& real = def.realIndexes.at(path.realIndex);
+    if (real.columns.size() != 1) return;
+    std::set<int> refs;
+    bool unsafe = false;
+    referenced(*path.equalKeys[0], plan, refs, unsafe);
+    if (refs.empty() || unsafe || !numericType(path.equalKeys[0]->type)) return;
+    const ColumnDefinition* column = def.columnByNumber(real.columns[0].columnNumber);
+    const int ci = int(column - def.columns.data());
+    if (!numericType(column->type)) return;
+    for (size_t i = 0; i < src.columns.size(); ++i)
+        if (src.columns[i].baseColumn == ci) path.hashColumn = int(i);
+}
+
 void chooseIndex(FromNode& node, const QueryPlan& plan, JetFile& jet,
                  const std::vector<ExprPtr>& terms, const std::set<int>& available) {
     const Source& src = plan.sources[node.source];
@@ -162,6 +195,7 @@ void chooseIndex(FromNode& node, const QueryPlan& plan, JetFile& jet,
     }
     if (best >= 0) {
         node.access = bestPath;
+        markHashable(node.access, def, src, plan);
         return;
     }
     // No index: an equality with earlier tables' fields is served by a hash of this table's rows.

@@ -149,15 +149,30 @@ std::vector<RowId> orderedRows(const AccessPath& a, const TableDefinition& def, 
 }
 
 // The hash key of a value as `=` compares it: numbers of every kind by value, text by its sort key
-// (case-insensitive). Null has none (it equals nothing); nor have Binary and GUID.
-std::optional<std::string> hashKeyOf(const Value& v, const CodePage& codePage) {
+// (case-insensitive). Null has none (it equals nothing); nor have Binary and GUID. A number's key
+// holds no text, so making one allocates nothing.
+struct HashKey {
+    enum class Kind : uint8_t { Number, Text, RawText } kind = Kind::Number;
+    double number = 0;
+    std::string text;
+    bool operator==(const HashKey&) const = default;
+};
+
+struct HashKeyHash {
+    size_t operator()(const HashKey& k) const {
+        if (k.kind == HashKey::Kind::Number) return std::hash<double>()(k.number);
+        return std::hash<std::string>()(k.text) ^ size_t(k.kind);
+    }
+};
+
+std::optional<HashKey> hashKeyOf(const Value& v, const CodePage& codePage) {
     double number = 0;
     switch (v.kind()) {
         case Value::Kind::Text:
             try {
-                return "t" + textSortKey(codePage.encode(v.asText()));
+                return HashKey{HashKey::Kind::Text, 0, textSortKey(codePage.encode(v.asText()))};
             } catch (const EngineError&) {
-                return "r" + v.asText();
+                return HashKey{HashKey::Kind::RawText, 0, v.asText()};
             }
         case Value::Kind::Boolean:
             number = v.asBoolean() ? -1 : 0;
@@ -187,18 +202,56 @@ std::optional<std::string> hashKeyOf(const Value& v, const CodePage& codePage) {
             return std::nullopt;
     }
     if (number == 0) number = 0;  // -0 and 0 alike
-    std::string key(1 + sizeof number, 'n');
-    std::memcpy(key.data() + 1, &number, sizeof number);
-    return key;
+    return HashKey{HashKey::Kind::Number, number, {}};
 }
 
 // A table's rows read once for a hash join: the fields the query reads, by the join field's key.
 struct HashedTable {
     std::vector<size_t> used;
     std::vector<std::pair<RowId, Row>> rows;
-    std::unordered_multimap<std::string, size_t> byKey;
+    std::unordered_multimap<HashKey, size_t, HashKeyHash> byKey;
     bool textKeys = false;
 };
+
+// Roughly the bytes a hashed row takes: its values, the text they hold, the hash's node.
+size_t hashedRowBytes(const Row& values) {
+    size_t bytes = sizeof(std::pair<RowId, Row>) + values.size() * sizeof(Value) + 64;
+    for (const Value& v : values)
+        if (v.kind() == Value::Kind::Text && v.asText().size() > 15) bytes += v.asText().size();
+    return bytes;
+}
+
+// The rows of `def` with the source columns `s` reads and `keyColumn`, hashed on that column;
+// nothing when they would take more than `budget` bytes.
+std::unique_ptr<HashedTable> buildHash(const Source& s, const TableDefinition& def, int keyColumn,
+                                       JetFile& jet, size_t budget) {
+    const CodePage& codePage = jet.codePage();
+    Pager& pager = jet.pager();
+    auto table = std::make_unique<HashedTable>();
+    RowDecoder decoder(def, codePage, pager);
+    PageRef holder;
+    for (size_t i = 0; i < s.used.size(); ++i)
+        if (s.used[i] || int(i) == keyColumn) table->used.push_back(i);
+    const auto keyAt = std::find(table->used.begin(), table->used.end(), size_t(keyColumn));
+    const size_t keyIndex = keyAt - table->used.begin();
+    const DataType keyType = s.columns[keyColumn].type;
+    table->textKeys = keyType == DataType::Text || keyType == DataType::Memo;
+    size_t bytes = 0;
+    for (RowId id : listTableRows(pager, def)) {
+        uint32_t page = 0;
+        const auto stored = fetchTableRow(pager, def, id, holder, page);
+        decoder.load(stored, page);
+        Row values;
+        values.reserve(table->used.size());
+        for (size_t i : table->used) values.push_back(decoder.value(s.columns[i].baseColumn));
+        bytes += hashedRowBytes(values);
+        if (bytes > budget) return nullptr;
+        if (auto key = hashKeyOf(values[keyIndex], codePage))
+            table->byKey.emplace(std::move(*key), table->rows.size());
+        table->rows.emplace_back(id, std::move(values));
+    }
+    return table;
+}
 
 class Runner {
   public:
@@ -223,6 +276,9 @@ class Runner {
         std::vector<size_t> used;
         std::unique_ptr<IndexCursor> cursor;
         uint32_t cursorRoot = 0;
+        std::unique_ptr<HashedTable> hash;  // the rows hashed once probes were many
+        bool hashRefused = false;           // the rows outgrew the hash's memory
+        uint64_t probes = 0;
     };
 
     void items(size_t k) {
@@ -282,11 +338,19 @@ class Runner {
             return;
         }
         const TableDefinition& def = ctx_.jet.tableDefinition(s.tdefPage, s.tableName);
+        TableReader& reader = readerFor(n, s, def);
         if (n.access.kind == AccessPath::Kind::Hash) {
-            hashed(n, s, def, next);
+            if (hashedRows(n, s, def, reader, false))
+                probe(n, s, *reader.hash, false, next);
+            else
+                scan(n, s, def, reader, next);  // too many rows to hash: each probe scans
             return;
         }
-        TableReader& reader = readerFor(n, s, def);
+        if (n.access.kind == AccessPath::Kind::IndexEqual && n.access.hashColumn >= 0 &&
+            hashedRows(n, s, def, reader, true)) {
+            probe(n, s, *reader.hash, true, next);
+            return;
+        }
         const AccessPath& a = n.access;
         if (a.kind == AccessPath::Kind::IndexEqual || a.kind == AccessPath::Kind::IndexRange ||
             (a.kind == AccessPath::Kind::IndexOrder && streamsInOrder(a, def))) {
@@ -389,57 +453,56 @@ class Runner {
         }
     }
 
-    void hashed(const FromNode& n, const Source& s, const TableDefinition& def, Next next) {
-        const CodePage& codePage = ctx_.jet.codePage();
-        auto& table = hashes_[n.source];
-        if (!table) {
-            table = std::make_unique<HashedTable>();
-            Pager& pager = ctx_.jet.pager();
-            RowDecoder decoder(def, codePage, pager);
-            PageRef holder;
-            for (size_t i = 0; i < s.used.size(); ++i)
-                if (s.used[i] || int(i) == n.access.hashColumn) table->used.push_back(i);
-            const auto keyAt =
-                std::find(table->used.begin(), table->used.end(), size_t(n.access.hashColumn));
-            const size_t keyIndex = keyAt - table->used.begin();
-            const DataType keyType = s.columns[n.access.hashColumn].type;
-            table->textKeys = keyType == DataType::Text || keyType == DataType::Memo;
-            for (RowId id : listTableRows(pager, def)) {
-                uint32_t page = 0;
-                const auto bytes = fetchTableRow(pager, def, id, holder, page);
-                decoder.load(bytes, page);
-                Row values;
-                values.reserve(table->used.size());
-                for (size_t i : table->used)
-                    values.push_back(decoder.value(s.columns[i].baseColumn));
-                if (auto key = hashKeyOf(values[keyIndex], codePage))
-                    table->byKey.emplace(std::move(*key), table->rows.size());
-                table->rows.emplace_back(id, std::move(values));
-            }
-        }
+    // Whether the reader holds the table's rows hashed on the path's hash column, building the
+    // hash first when it may: at once for a hash path, after enough probes for an index equality
+    // path (an index probe costs about ten rows read into a hash). Not when the rows outgrow half
+    // the sort memory.
+    bool hashedRows(const FromNode& n, const Source& s, const TableDefinition& def,
+                    TableReader& reader, bool afterProbes) {
+        if (reader.hash) return true;
+        if (reader.hashRefused) return false;
+        if (afterProbes && ++reader.probes < std::max<uint64_t>(64, def.rowCount / 8))
+            return false;
+        reader.hash = buildHash(s, def, n.access.hashColumn, ctx_.jet, ctx_.sortMemory / 2);
+        reader.hashRefused = !reader.hash;
+        return reader.hash != nullptr;
+    }
+
+    // The hashed rows whose key equals the path's probe value: in the table's order, or for an
+    // index path in row-id order (as the index holds equal keys).
+    void probe(const FromNode& n, const Source& s, HashedTable& table, bool inRowIdOrder,
+               Next next) {
         auto emit = [&](size_t at) {
-            const auto& [id, values] = table->rows[at];
-            for (size_t j = 0; j < table->used.size(); ++j)
-                env_.row[s.offset + table->used[j]] = values[j];
+            const auto& [id, values] = table.rows[at];
+            for (size_t j = 0; j < table.used.size(); ++j)
+                env_.row[s.offset + table.used[j]] = values[j];
             env_.rowIds[n.source] = id;
             next();
         };
-        const Value probe = evaluate(*n.access.equalKeys[0], env_, ctx_);
-        if (probe.isNull()) return;  // = Null is never true
-        const bool textProbe = probe.kind() == Value::Kind::Text;
-        const auto key = hashKeyOf(probe, codePage);
-        if (!key || textProbe != table->textKeys) {  // compared across kinds: every row is tested
-            for (size_t at = 0; at < table->rows.size(); ++at) emit(at);
+        Value scratch;
+        const Value& value = evaluateInPlace(*n.access.equalKeys[0], env_, ctx_, scratch);
+        if (value.isNull()) return;  // = Null is never true
+        const bool textProbe = value.kind() == Value::Kind::Text;
+        const auto key = hashKeyOf(value, ctx_.jet.codePage());
+        if (!key || textProbe != table.textKeys) {  // compared across kinds: every row is tested
+            for (size_t at = 0; at < table.rows.size(); ++at) emit(at);
             return;
         }
-        auto [from, to] = table->byKey.equal_range(*key);
-        std::vector<size_t> matches;
+        auto [from, to] = table.byKey.equal_range(*key);
+        if (from == to) return;
+        if (std::next(from) == to) {
+            emit(from->second);
+            return;
+        }
+        std::vector<size_t> matches;  // emit may probe this table again (a self-join)
         for (auto it = from; it != to; ++it) matches.push_back(it->second);
-        std::sort(matches.begin(), matches.end());  // in the table's scan order
+        if (inRowIdOrder)
+            std::sort(matches.begin(), matches.end(),
+                      [&](size_t a, size_t b) { return table.rows[a].first < table.rows[b].first; });
+        else
+            std::sort(matches.begin(), matches.end());
         for (size_t at : matches) emit(at);
     }
-
-    std::map<int, std::unique_ptr<HashedTable>> hashes_;
     std::unordered_map<const FromNode*, std::unique_ptr<TableReader>> readers_;
     const QueryPlan& plan_;
     QueryContext& ctx_;
