@@ -23,7 +23,7 @@ step_done() {
 
 step "sanitizer build"
 cmake -S "$TABROOK_ROOT" -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-    -DTABROOK_SANITIZE=ON -DTABROOK_MDB_READER_MODULES="$TABROOK_BUILD/interop-node/node_modules" >/dev/null
+    -DTABROOK_SANITIZE=ON -DTABROOK_BENCH=OFF -DTABROOK_MDB_READER_MODULES="$TABROOK_BUILD/interop-node/node_modules" >/dev/null
 cmake --build "$SANITIZE_BUILD" -j"$(nproc)" || status=1
 step_done "sanitizer build"
 
