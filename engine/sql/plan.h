@@ -51,6 +51,9 @@ struct FromNode {
     std::unique_ptr<FromNode> left, right;
     std::vector<ExprPtr> on;       // a join's condition: a right row matches a left row
     std::vector<ExprPtr> filters;  // tested on each row this node gives (WHERE conjuncts)
+    // The filters read only this source's fields and cannot fail, so a row failing one may be
+    // dropped as early as it is read (a hash of the source's rows leaves it out).
+    bool filtersOwnOnly = false;
 };
 
 struct AggregateSlot {

@@ -242,6 +242,45 @@ void planNode(FromNode& node, QueryPlan& plan, JetFile& jet, std::set<int> avail
     }
 }
 
+// A test of one field that cannot fail: the field compared with a constant of its kind (number
+// with number, text with text), or Is [Not] Null.
+bool cannotFail(const Expr& e) {
+    if (e.kind == ExprKind::IsNull) return e.args[0]->kind == ExprKind::Column;
+    if (e.kind != ExprKind::Binary) return false;
+    const auto op = static_cast<BinaryOp>(e.op);
+    if (op < BinaryOp::Equal || op > BinaryOp::GreaterEqual) return false;
+    const Expr& a = *e.args[0];
+    const Expr& b = *e.args[1];
+    const Expr* column = a.kind == ExprKind::Column ? &a : &b;
+    const Expr* constant = column == &a ? &b : &a;
+    if (column->kind != ExprKind::Column || constant->kind != ExprKind::Literal) return false;
+    const Value::Kind kind = constant->value.kind();
+    if (kind == Value::Kind::Null) return true;
+    if (kind == Value::Kind::Binary || kind == Value::Kind::Guid) return false;
+    const bool textColumn = column->type == DataType::Text || column->type == DataType::Memo;
+    if (kind == Value::Kind::Text) return textColumn;
+    return numericType(column->type);
+}
+
+// A WHERE conjunct placed on an inner join that reads only the right-hand source (a table reached
+// through inner joins) goes to that source, so its rows are tested before they are joined.
+void pushDown(FromNode& node, const ExprPtr& w, const std::set<int>& refs, const QueryPlan& plan) {
+    FromNode* at = &node;
+    while (at->kind == FromNode::Kind::Join && at->join == FromItem::JoinType::Inner) {
+        std::set<int> right;
+        sourcesUnder(*at->right, right);
+        if (!subset(refs, right)) break;
+        at = at->right.get();
+    }
+    if (at == &node || at->kind != FromNode::Kind::Source ||
+        plan.sources[at->source].tableName.empty()) {
+        node.filters.push_back(w);
+        return;
+    }
+    if (at->filters.empty()) at->filtersOwnOnly = true;
+    at->filters.push_back(w);
+}
+
 }  // namespace
 
 void planAccess(QueryPlan& plan, JetFile& jet) {
@@ -261,7 +300,10 @@ void planAccess(QueryPlan& plan, JetFile& jet) {
         if (!unsafe)
             for (size_t k = 0; k < plan.from.size() && !placed; ++k)
                 if (subset(refs, filled[k])) {
-                    plan.from[k]->filters.push_back(w);
+                    if (refs.size() == 1 && cannotFail(*w))
+                        pushDown(*plan.from[k], w, refs, plan);
+                    else
+                        plan.from[k]->filters.push_back(w);
                     placed = true;
                 }
         if (!placed) rest.push_back(w);

@@ -11,6 +11,7 @@
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/index_cursor.h"
+#include "engine/sql/join_hash.h"
 #include "engine/storage/data_page.h"
 #include "engine/storage/index_lookup.h"
 #include "engine/storage/index_tree.h"
@@ -148,108 +149,38 @@ std::vector<RowId> orderedRows(const AccessPath& a, const TableDefinition& def, 
     return rows;
 }
 
-// The hash key of a value as `=` compares it: numbers of every kind by value, text by its sort key
-// (case-insensitive). Null has none (it equals nothing); nor have Binary and GUID. A number's key
-// holds no text, so making one allocates nothing.
-struct HashKey {
-    enum class Kind : uint8_t { Number, Text, RawText } kind = Kind::Number;
-    double number = 0;
-    std::string text;
-    bool operator==(const HashKey&) const = default;
-};
-
-struct HashKeyHash {
-    size_t operator()(const HashKey& k) const {
-        if (k.kind == HashKey::Kind::Number) return std::hash<double>()(k.number);
-        return std::hash<std::string>()(k.text) ^ size_t(k.kind);
-    }
-};
-
-std::optional<HashKey> hashKeyOf(const Value& v, const CodePage& codePage) {
-    double number = 0;
-    switch (v.kind()) {
-        case Value::Kind::Text:
-            try {
-                return HashKey{HashKey::Kind::Text, 0, textSortKey(codePage.encode(v.asText()))};
-            } catch (const EngineError&) {
-                return HashKey{HashKey::Kind::RawText, 0, v.asText()};
-            }
-        case Value::Kind::Boolean:
-            number = v.asBoolean() ? -1 : 0;
-            break;
-        case Value::Kind::Byte:
-            number = v.asByte();
-            break;
-        case Value::Kind::Integer:
-            number = v.asInteger();
-            break;
-        case Value::Kind::Long:
-            number = v.asLong();
-            break;
-        case Value::Kind::Currency:
-            number = double(v.asCurrency().scaled) / 10000.0;
-            break;
-        case Value::Kind::Single:
-            number = v.asSingle();
-            break;
-        case Value::Kind::Double:
-            number = v.asDouble();
-            break;
-        case Value::Kind::Date:
-            number = v.asDate().days;
-            break;
-        default:
-            return std::nullopt;
-    }
-    if (number == 0) number = 0;  // -0 and 0 alike
-    return HashKey{HashKey::Kind::Number, number, {}};
-}
-
-// A table's rows read once for a hash join: the fields the query reads, by the join field's key.
-struct HashedTable {
-    std::vector<size_t> used;
-    std::vector<std::pair<RowId, Row>> rows;
-    std::unordered_multimap<HashKey, size_t, HashKeyHash> byKey;
-    bool textKeys = false;
-};
-
-// Roughly the bytes a hashed row takes: its values, the text they hold, the hash's node.
-size_t hashedRowBytes(const Row& values) {
-    size_t bytes = sizeof(std::pair<RowId, Row>) + values.size() * sizeof(Value) + 64;
-    for (const Value& v : values)
-        if (v.kind() == Value::Kind::Text && v.asText().size() > 15) bytes += v.asText().size();
-    return bytes;
-}
-
-// The rows of `def` with the source columns `s` reads and `keyColumn`, hashed on that column;
-// nothing when they would take more than `budget` bytes.
-std::unique_ptr<HashedTable> buildHash(const Source& s, const TableDefinition& def, int keyColumn,
-                                       JetFile& jet, size_t budget) {
+// The rows of `def` that `keep` keeps, with the source columns `s` reads and `keyColumn`, hashed
+// on that column; nothing when they would take more than `budget` bytes. `used` receives the
+// columns held.
+template <typename Keep>
+std::unique_ptr<JoinHash> buildHash(const Source& s, const TableDefinition& def, int keyColumn,
+                                    JetFile& jet, size_t budget, std::vector<size_t>& used,
+                                    Keep&& keep) {
     const CodePage& codePage = jet.codePage();
     Pager& pager = jet.pager();
-    auto table = std::make_unique<HashedTable>();
     RowDecoder decoder(def, codePage, pager);
     PageRef holder;
+    used.clear();
     for (size_t i = 0; i < s.used.size(); ++i)
-        if (s.used[i] || int(i) == keyColumn) table->used.push_back(i);
-    const auto keyAt = std::find(table->used.begin(), table->used.end(), size_t(keyColumn));
-    const size_t keyIndex = keyAt - table->used.begin();
+        if (s.used[i] || int(i) == keyColumn) used.push_back(i);
+    const auto keyAt = std::find(used.begin(), used.end(), size_t(keyColumn));
+    const size_t keyIndex = keyAt - used.begin();
     const DataType keyType = s.columns[keyColumn].type;
-    table->textKeys = keyType == DataType::Text || keyType == DataType::Memo;
-    size_t bytes = 0;
+    auto table = std::make_unique<JoinHash>(
+        used.size(), keyType == DataType::Text || keyType == DataType::Memo);
     for (RowId id : listTableRows(pager, def)) {
         uint32_t page = 0;
         const auto stored = fetchTableRow(pager, def, id, holder, page);
         decoder.load(stored, page);
         Row values;
-        values.reserve(table->used.size());
-        for (size_t i : table->used) values.push_back(decoder.value(s.columns[i].baseColumn));
-        bytes += hashedRowBytes(values);
-        if (bytes > budget) return nullptr;
-        if (auto key = hashKeyOf(values[keyIndex], codePage))
-            table->byKey.emplace(std::move(*key), table->rows.size());
-        table->rows.emplace_back(id, std::move(values));
+        values.reserve(used.size());
+        for (size_t i : used) values.push_back(decoder.value(s.columns[i].baseColumn));
+        if (!keep(values)) continue;
+        const Value key = values[keyIndex];
+        table->add(id, std::move(values), key, codePage);
+        if (table->bytes() > budget) return nullptr;
     }
+    table->seal();
     return table;
 }
 
@@ -276,7 +207,8 @@ class Runner {
         std::vector<size_t> used;
         std::unique_ptr<IndexCursor> cursor;
         uint32_t cursorRoot = 0;
-        std::unique_ptr<HashedTable> hash;  // the rows hashed once probes were many
+        std::unique_ptr<JoinHash> hash;  // the rows hashed once probes were many
+        std::vector<size_t> hashUsed;    // the source columns the hash holds
         bool hashRefused = false;           // the rows outgrew the hash's memory
         uint64_t probes = 0;
     };
@@ -341,14 +273,14 @@ class Runner {
         TableReader& reader = readerFor(n, s, def);
         if (n.access.kind == AccessPath::Kind::Hash) {
             if (hashedRows(n, s, def, reader, false))
-                probe(n, s, *reader.hash, false, next);
+                probe(n, s, reader, false, next);
             else
                 scan(n, s, def, reader, next);  // too many rows to hash: each probe scans
             return;
         }
         if (n.access.kind == AccessPath::Kind::IndexEqual && n.access.hashColumn >= 0 &&
             hashedRows(n, s, def, reader, true)) {
-            probe(n, s, *reader.hash, true, next);
+            probe(n, s, reader, true, next);
             return;
         }
         const AccessPath& a = n.access;
@@ -463,46 +395,65 @@ class Runner {
         if (reader.hashRefused) return false;
         if (afterProbes && ++reader.probes < std::max<uint64_t>(64, def.rowCount / 8))
             return false;
-        reader.hash = buildHash(s, def, n.access.hashColumn, ctx_.jet, ctx_.sortMemory / 2);
+        // Rows failing the source's own filters are left out (they would fail them when joined).
+        auto keep = [&](const Row& values) {
+            if (!n.filtersOwnOnly) return true;
+            for (size_t j = 0; j < values.size(); ++j)
+                env_.row[s.offset + reader.hashUsed[j]] = values[j];
+            return passes(n.filters, env_, ctx_);
+        };
+        reader.hash = buildHash(s, def, n.access.hashColumn, ctx_.jet, ctx_.sortMemory / 2,
+                                reader.hashUsed, keep);
         reader.hashRefused = !reader.hash;
         return reader.hash != nullptr;
     }
 
     // The hashed rows whose key equals the path's probe value: in the table's order, or for an
     // index path in row-id order (as the index holds equal keys).
-    void probe(const FromNode& n, const Source& s, HashedTable& table, bool inRowIdOrder,
+    void probe(const FromNode& n, const Source& s, TableReader& reader, bool inRowIdOrder,
                Next next) {
-        auto emit = [&](size_t at) {
-            const auto& [id, values] = table.rows[at];
-            for (size_t j = 0; j < table.used.size(); ++j)
-                env_.row[s.offset + table.used[j]] = values[j];
-            env_.rowIds[n.source] = id;
+        const JoinHash& table = *reader.hash;
+        const std::vector<size_t>& used = reader.hashUsed;
+        auto emit = [&](size_t row) {
+            const Value* values = table.values(row);
+            for (size_t j = 0; j < used.size(); ++j) env_.row[s.offset + used[j]] = values[j];
+            env_.rowIds[n.source] = table.id(row);
             next();
         };
         Value scratch;
         const Value& value = evaluateInPlace(*n.access.equalKeys[0], env_, ctx_, scratch);
-        if (value.isNull()) return;  // = Null is never true
-        const bool textProbe = value.kind() == Value::Kind::Text;
-        const auto key = hashKeyOf(value, ctx_.jet.codePage());
-        if (!key || textProbe != table.textKeys) {  // compared across kinds: every row is tested
-            for (size_t at = 0; at < table.rows.size(); ++at) emit(at);
+        switch (table.classify(value)) {
+            case JoinHash::Probe::NoMatch:
+                return;
+            case JoinHash::Probe::EveryRow:
+                for (size_t row = 0; row < table.rows(); ++row) emit(row);
+                return;
+            case JoinHash::Probe::Lookup:
+                break;
+        }
+        if (!inRowIdOrder) {
+            table.forEachMatch(value, ctx_.jet.codePage(), emit);
             return;
         }
-        auto [from, to] = table.byKey.equal_range(*key);
-        if (from == to) return;
-        if (std::next(from) == to) {
-            emit(from->second);
+        size_t first = SIZE_MAX;
+        std::vector<size_t> more;  // equal keys: sorted by row id, as the index holds them
+        table.forEachMatch(value, ctx_.jet.codePage(), [&](size_t row) {
+            if (first == SIZE_MAX)
+                first = row;
+            else
+                more.push_back(row);
+        });
+        if (first == SIZE_MAX) return;
+        if (more.empty()) {
+            emit(first);
             return;
         }
-        std::vector<size_t> matches;  // emit may probe this table again (a self-join)
-        for (auto it = from; it != to; ++it) matches.push_back(it->second);
-        if (inRowIdOrder)
-            std::sort(matches.begin(), matches.end(),
-                      [&](size_t a, size_t b) { return table.rows[a].first < table.rows[b].first; });
-        else
-            std::sort(matches.begin(), matches.end());
-        for (size_t at : matches) emit(at);
+        more.push_back(first);
+        std::sort(more.begin(), more.end(),
+                  [&](size_t a, size_t b) { return table.id(a) < table.id(b); });
+        for (size_t row : more) emit(row);
     }
+
     std::unordered_map<const FromNode*, std::unique_ptr<TableReader>> readers_;
     const QueryPlan& plan_;
     QueryContext& ctx_;

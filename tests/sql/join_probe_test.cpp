@@ -1,7 +1,7 @@
 // Joins whose inner table is reached by an index on a number field, with enough outer rows that
-// the executor hashes the inner rows after the first probes: the rows, and their order, are those
-// of the index (equal keys in the inner table's row order), of a join no index serves, and of the
-// rows worked out here.
+// the executor hashes the inner rows after the first probes (leaving out those a WHERE condition
+// on that table alone rejects): the rows, and their order, are those of the index (equal keys in
+// the inner table's row order), of a join no index serves, and of the rows worked out here.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -89,6 +89,28 @@ TEST_F(JoinProbe, IndexedJoinGivesTheRowsWorkedOutHereInOrder) {
                 expected.push_back(std::to_string(v) + "|" + std::to_string(p) + "|");
     ASSERT_GT(expected.size(), size_t(500));
     EXPECT_EQ(rows("SELECT v.ID, p.ID FROM Visits v INNER JOIN Places p ON p.K = v.K"), expected);
+
+    // A condition on the inner table alone: tested on its rows before they are joined in an inner
+    // join; after the join in a left join, where it also removes the rows without a match.
+    std::vector<std::string> laterPlaces, unmatched;
+    for (int v = 1; v <= kOuterRows; ++v) {
+        bool matched = false;
+        for (int p : innerInRowOrder) {
+            if (!outerKey(v) || !innerKey(p) || *outerKey(v) != *innerKey(p)) continue;
+            matched = true;
+            if (p > 60) laterPlaces.push_back(std::to_string(v) + "|" + std::to_string(p) + "|");
+        }
+        if (!matched) unmatched.push_back(std::to_string(v) + "|");
+    }
+    ASSERT_FALSE(unmatched.empty());
+    EXPECT_EQ(rows("SELECT v.ID, p.ID FROM Visits v INNER JOIN Places p ON p.K = v.K WHERE p.ID > "
+                   "60"),
+              laterPlaces);
+    EXPECT_EQ(rows("SELECT v.ID, p.ID FROM Visits v LEFT JOIN Places p ON p.K = v.K WHERE p.ID > "
+                   "60"),
+              laterPlaces);
+    EXPECT_EQ(rows("SELECT v.ID FROM Visits v LEFT JOIN Places p ON p.K = v.K WHERE p.ID Is Null"),
+              unmatched);
 
     std::vector<std::string> byPrimaryKey;
     for (int v = 1; v <= kOuterRows; ++v)
