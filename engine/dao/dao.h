@@ -79,6 +79,11 @@ public:
     // new field as Null). 3125 bad name, 3191 duplicate, 3190 too many, 3259 bad type or
     // attributes, 3001 bad size, 3047 a record too large; 3219 on a recordset's fields.
     void Append(const Field& field);
+    // Deletes a field: from a table definition not yet appended at once; from a stored table in
+    // one change, its values dropped from every row. 3265 no such field, 3303 a field a
+    // relationship uses, 3280 one an index uses, 3264 the table's only field; 3219 on a
+    // recordset's fields.
+    void Delete(const std::string& name);
 
     explicit Fields(std::shared_ptr<const std::vector<std::shared_ptr<FieldState>>> items,
                     std::string owner, std::shared_ptr<TableDefState> table = nullptr)

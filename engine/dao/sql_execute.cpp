@@ -149,9 +149,8 @@ void alterTable(Database& db, const AlterTableStmt& st) {
             return;
         }
         case AlterTableStmt::Action::DropColumn:
-            throw EngineError(kNotSupported,
-                              "ALTER TABLE ... DROP COLUMN is not supported yet: the table must be "
-                              "rebuilt without the field");
+            table.Fields().Delete(st.name);
+            return;
         case AlterTableStmt::Action::AddConstraint:
             for (const ConstraintDef& c : st.constraints) {
                 if (c.kind == ConstraintDef::Kind::ForeignKey)
