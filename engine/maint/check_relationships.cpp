@@ -66,8 +66,8 @@ std::optional<std::string> keyOf(const std::vector<Value>& row, const std::vecto
 
 }  // namespace
 
-std::vector<std::string> checkRelationships(JetFile& file) {
-    std::vector<std::string> problems;
+std::vector<RelationshipProblem> relationshipProblems(JetFile& file) {
+    std::vector<RelationshipProblem> problems;
     const CatalogEntry* store = tableNamed(file, "MSysRelationships");
     if (!store) return problems;
     std::vector<std::string> notes;
@@ -87,11 +87,11 @@ std::vector<std::string> checkRelationships(JetFile& file) {
     }
     for (const auto& [name, r] : relationships) {
         if (r.flags & kNotEnforced) continue;
-        const std::string where = "relationship \"" + name + "\": ";
+        auto report = [&](std::string text) { problems.push_back({name, std::move(text)}); };
         const CatalogEntry* foreign = tableNamed(file, r.table);
         const CatalogEntry* referenced = tableNamed(file, r.referencedTable);
         if (!foreign || !referenced) {
-            problems.push_back(where + "table \"" + (foreign ? r.referencedTable : r.table) + "\" does not exist");
+            report("table \"" + (foreign ? r.referencedTable : r.table) + "\" does not exist");
             continue;
         }
         try {
@@ -103,8 +103,7 @@ std::vector<std::string> checkRelationships(JetFile& file) {
                 foreignColumns.push_back(columnIndex(foreignDef, fields.first));
                 referencedColumns.push_back(columnIndex(referencedDef, fields.second));
                 if (foreignColumns.back() < 0 || referencedColumns.back() < 0) {
-                    problems.push_back(where + "field \"" + (foreignColumns.back() < 0 ? fields.first : fields.second) +
-                                       "\" does not exist");
+                    report("field \"" + (foreignColumns.back() < 0 ? fields.first : fields.second) + "\" does not exist");
                     fieldsExist = false;
                 }
             }
@@ -117,19 +116,25 @@ std::vector<std::string> checkRelationships(JetFile& file) {
                 const auto key = keyOf(row, foreignColumns);
                 if (!key || keys.count(*key)) continue;
                 if (++orphans <= 10)
-                    problems.push_back(where + "a row of table \"" + foreign->name + "\" has " +
-                                       textOf(row[foreignColumns.front()]) + " in field \"" +
-                                       r.columns.begin()->second.first + "\", which table \"" + referenced->name +
-                                       "\" does not hold");
+                    report("a row of table \"" + foreign->name + "\" has " + textOf(row[foreignColumns.front()]) +
+                           " in field \"" + r.columns.begin()->second.first + "\", which table \"" +
+                           referenced->name + "\" does not hold");
             }
             if (orphans > 10)
-                problems.push_back(where + std::to_string(orphans - 10) + " more rows of table \"" + foreign->name +
-                                   "\" refer to rows that do not exist");
+                report(std::to_string(orphans - 10) + " more rows of table \"" + foreign->name +
+                       "\" refer to rows that do not exist");
         } catch (const EngineError&) {
             // unreadable tables are reported by the consistency walk
         }
     }
     return problems;
+}
+
+std::vector<std::string> checkRelationships(JetFile& file) {
+    std::vector<std::string> lines;
+    for (const RelationshipProblem& problem : relationshipProblems(file))
+        lines.push_back("relationship \"" + problem.relationship + "\": " + problem.text);
+    return lines;
 }
 
 }  // namespace tabrook

@@ -10,7 +10,15 @@
 
 namespace tabrook {
 
-// One line per broken rule, naming the relationship, the table and the key.
+struct RelationshipProblem {
+    std::string relationship;  // the name its MSysRelationships rows give
+    std::string text;          // what is wrong: the table, field or key
+};
+
+// Every broken rule, in the order of the relationships' names.
+std::vector<RelationshipProblem> relationshipProblems(JetFile& file);
+
+// The problems as lines, each naming its relationship.
 std::vector<std::string> checkRelationships(JetFile& file);
 
 }  // namespace tabrook

@@ -1,10 +1,12 @@
-// repairDatabase: salvage copy into "<path>.repairing", a byte copy of the original as the
-// backup (flushed), then one rename of the repaired file over the original.
+// repairDatabase: salvage copy into "<path>.repairing" (the relationships its rows break relaxed),
+// a byte copy of the original as the backup (flushed), then one rename of the repaired file over
+// the original.
 #include "engine/maint/repair_database.h"
 
 #include <vector>
 
 #include "engine/maint/create_database.h"
+#include "engine/maint/repair_relationships.h"
 #include "engine/maint/replace_file.h"
 #include "engine/storage/jet_file.h"
 #include "engine/storage/journal.h"
@@ -48,6 +50,7 @@ RepairReport repairDatabase(Vfs& vfs, const std::string& path) {
         try {
             std::unique_ptr<JetFile> target = JetFile::open(vfs, repaired, false);
             report.tables = copyDatabase(*source, *target, CopyMode::Salvage);
+            relaxBrokenRelationships(*target, report.tables);
         } catch (...) {
             removeQuietly(vfs, repaired);
             removeQuietly(vfs, journalPathFor(repaired));
