@@ -207,6 +207,15 @@ class Runner {
         std::vector<size_t> used;
         std::unique_ptr<IndexCursor> cursor;
         uint32_t cursorRoot = 0;
+        // A scan decodes the fields of each filter just before testing it, the rest only for
+        // rows that pass (when no filter holds a sub-query, whose fields are not listed here).
+        struct Stage {
+            const Expr* filter;
+            std::vector<size_t> columns;  // the source's columns this filter reads first
+        };
+        bool staged = false;
+        std::vector<Stage> stages;
+        std::vector<size_t> rest;        // used columns no filter reads
         std::unique_ptr<JoinHash> hash;  // the rows hashed once probes were many
         std::vector<size_t> hashUsed;    // the source columns the hash holds
         bool hashRefused = false;           // the rows outgrew the hash's memory
@@ -227,7 +236,7 @@ class Runner {
             if (passes(n.filters, env_, ctx_)) next();
         };
         if (n.kind == FromNode::Kind::Source) {
-            source(n, filtered);
+            source(n, filtered, next);
             return;
         }
         node(*n.left, [&] {
@@ -254,7 +263,9 @@ class Runner {
         nullSources(*n.right);
     }
 
-    void source(const FromNode& n, Next next) {
+    // `next` is given the rows that pass the node's filters; a scan that tests them itself
+    // hands its rows to `unfiltered`.
+    void source(const FromNode& n, Next next, Next unfiltered) {
         const Source& s = plan_.sources[n.source];
         if (s.derived) {
             auto& rows = derived_[n.source];
@@ -275,7 +286,7 @@ class Runner {
             if (hashedRows(n, s, def, reader, false))
                 probe(n, s, reader, false, next);
             else
-                scan(n, s, def, reader, next);  // too many rows to hash: each probe scans
+                scan(n, s, def, reader, next, unfiltered);  // too many rows to hash
             return;
         }
         if (n.access.kind == AccessPath::Kind::IndexEqual && n.access.hashColumn >= 0 &&
@@ -297,7 +308,7 @@ class Runner {
             }
         }
         if (a.kind != AccessPath::Kind::IndexOrder) {
-            scan(n, s, def, reader, next);
+            scan(n, s, def, reader, next, unfiltered);
             return;
         }
         for (RowId id : orderedRows(a, def, ctx_)) emitRow(n, s, def, reader, id, next);
@@ -306,7 +317,7 @@ class Runner {
     // The table's rows page by page in the order of its page map, each page fetched once; a
     // pointer row is followed to where its row moved.
     void scan(const FromNode& n, const Source& s, const TableDefinition& def, TableReader& reader,
-              Next next) {
+              Next next, Next unfiltered) {
         Pager& pager = ctx_.jet.pager();
         for (uint32_t number : readUsageMap(pager, def.ownedMap, {def.name, -1})) {
             const DamageSite site{def.name, number};
@@ -324,6 +335,15 @@ class Runner {
                     continue;
                 }
                 if (row.kind != SlotKind::Normal) continue;
+                if (reader.staged) {
+                    reader.decoder.load(row.bytes, number);
+                    if (!passesStaged(s, reader)) continue;
+                    for (size_t i : reader.rest)
+                        env_.row[s.offset + i] = reader.decoder.value(s.columns[i].baseColumn);
+                    env_.rowIds[n.source] = id;
+                    unfiltered();
+                    continue;
+                }
                 if (!reader.used.empty()) {
                     reader.decoder.load(row.bytes, number);
                     for (size_t i : reader.used)
@@ -341,8 +361,52 @@ class Runner {
             reader = std::make_unique<TableReader>(def, ctx_.jet.codePage(), ctx_.jet.pager());
             for (size_t i = 0; i < s.used.size(); ++i)
                 if (s.used[i]) reader->used.push_back(i);
+            planStages(n, s, *reader);
         }
         return *reader;
+    }
+
+    // The columns of source `s` that `e` reads into `out`; false when `e` holds a sub-query.
+    static bool columnsRead(const Expr& e, const Source& s, std::vector<bool>& out) {
+        if (e.plan) return false;
+        if (e.kind == ExprKind::Column && e.depth == 0 && e.slot >= s.offset &&
+            e.slot < s.offset + int(s.columns.size()))
+            out[e.slot - s.offset] = true;
+        for (const ExprPtr& a : e.args)
+            if (a && !columnsRead(*a, s, out)) return false;
+        return true;
+    }
+
+    static void planStages(const FromNode& n, const Source& s, TableReader& reader) {
+        if (n.filters.empty()) return;
+        std::vector<bool> decoded(s.columns.size(), false);
+        for (const ExprPtr& f : n.filters) {
+            std::vector<bool> reads(s.columns.size(), false);
+            if (!columnsRead(*f, s, reads)) {
+                reader.stages.clear();
+                return;
+            }
+            TableReader::Stage stage{f.get(), {}};
+            for (size_t i = 0; i < reads.size(); ++i)
+                if (reads[i] && !decoded[i]) {
+                    stage.columns.push_back(i);
+                    decoded[i] = true;
+                }
+            reader.stages.push_back(std::move(stage));
+        }
+        for (size_t i : reader.used)
+            if (!decoded[i]) reader.rest.push_back(i);
+        reader.staged = true;
+    }
+
+    // Decodes the loaded row's fields filter by filter, stopping at the first filter it fails.
+    bool passesStaged(const Source& s, TableReader& reader) {
+        for (const TableReader::Stage& stage : reader.stages) {
+            for (size_t i : stage.columns)
+                env_.row[s.offset + i] = reader.decoder.value(s.columns[i].baseColumn);
+            if (!evaluateCondition(*stage.filter, env_, ctx_)) return false;
+        }
+        return true;
     }
 
     void emitRow(const FromNode& n, const Source& s, const TableDefinition& def,
