@@ -2,6 +2,7 @@
 // file's transaction; inside a transaction the caller opened, a statement that fails half-way
 // undoes the changes it made itself, so each statement is atomic.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "engine/sql/executor.h"
@@ -22,13 +23,16 @@ namespace {
 struct UndoLog {
     struct Step {
         enum class Kind { Inserted, Updated, Removed } kind;
+        uint32_t tdefPage;
+        const std::string* table;
         RowId id;
         std::vector<Value> before;
     };
     std::vector<Step> steps;
 
-    void undo(TableStore& store) {
+    void undo(JetFile& jet) {
         for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+            TableStore& store = jet.store(it->tdefPage, *it->table);
             switch (it->kind) {
                 case Step::Kind::Inserted:
                     store.remove(it->id);
@@ -45,7 +49,7 @@ struct UndoLog {
 };
 
 template <typename F>
-void atomically(JetFile& jet, uint32_t tdefPage, const std::string& table, UndoLog& log, F&& step) {
+void atomically(JetFile& jet, UndoLog& log, F&& step) {
     const bool outer = jet.inTransaction();
     jet.change([&] {
         try {
@@ -53,7 +57,7 @@ void atomically(JetFile& jet, uint32_t tdefPage, const std::string& table, UndoL
         } catch (...) {
             if (outer) {
                 try {
-                    log.undo(jet.store(tdefPage, table));
+                    log.undo(jet);
                 } catch (...) {  // the first error is the one to report
                 }
             }
@@ -126,120 +130,202 @@ int64_t runInsert(JetFile& jet, const InsertStmt& st, const Statement& statement
     return int64_t(rows.size());
 }
 
-// The rows of `from` passing `where`, with the row id of the source that `targetTable` names
-// (or the only source), and the values of `extra` expressions on each.
+// DELETE's rows: those of `from` passing `where`, with the row id of the source that
+// `targetName` names (or the only source).
 struct Targets {
-    int source = 0;
     std::string table;
     uint32_t tdefPage = 0;
     std::vector<RowId> ids;
-    std::vector<Row> values;
-    std::vector<int> targetColumns;  // for UPDATE: descriptor index of each SET column
 };
 
 Targets findTargets(JetFile& jet, const Statement& statement, const ParameterValues& parameters,
                     const std::vector<FromPtr>& from, const ExprPtr& where,
-                    const std::string& targetName,
-                    const std::vector<std::pair<ExprPtr, ExprPtr>>* sets) {
+                    const std::string& targetName) {
     Binder binder{jet, statement.parameters, parameters};
     SelectStmt select;
     select.from = from;
     select.where = where;
-    if (sets)
-        for (const auto& [column, value] : *sets) {
-            select.items.push_back({column, "", false, ""});
-            select.items.push_back({value, "", false, ""});
-        }
     auto plan = binder.bindSelect(select);
-    Targets t;
+    int source = 0;
     if (plan->grouped)
         throw EngineError(kAggregateInWhere,
                           "an aggregate function cannot be used in this statement");
-    if (sets) {
-        int source = -1;
-        for (size_t i = 0; i < sets->size(); ++i) {
-            const Expr& c = *plan->outputs[2 * i];
-            int s = -1;
-            for (size_t k = 0; k < plan->sources.size(); ++k)
-                if (c.slot >= plan->sources[k].offset &&
-                    c.slot < plan->sources[k].offset + int(plan->sources[k].columns.size()))
-                    s = int(k);
-            if (c.depth != 0 || s < 0 || plan->sources[s].tableName.empty())
-                throw EngineError(kSyntaxInUpdate,
-                                  "\"" + c.text + "\" is not a field of a table being updated");
-            if (source >= 0 && source != s)
-                throw EngineError(kNotSupported,
-                                  "an UPDATE can change the fields of one table only");
-            source = s;
-            t.targetColumns.push_back(
-                plan->sources[s].columns[c.slot - plan->sources[s].offset].baseColumn);
-        }
-        t.source = source;
-    } else if (!targetName.empty()) {
-        t.source = -1;
+    if (!targetName.empty()) {
+        source = -1;
         for (size_t k = 0; k < plan->sources.size(); ++k)
-            if (sameName(jet.codePage(), plan->sources[k].name, targetName)) t.source = int(k);
-        if (t.source < 0)
+            if (sameName(jet.codePage(), plan->sources[k].name, targetName)) source = int(k);
+        if (source < 0)
             throw EngineError(kTableNotFound,
                               "DELETE names \"" + targetName + ".*\", which is not in FROM");
     } else if (plan->sources.size() != 1) {
         throw EngineError(kSyntaxInDelete, "name the table to delete from: DELETE T.* FROM ...");
     }
-    const Source& src = plan->sources.at(t.source);
+    const Source& src = plan->sources.at(source);
     if (src.tableName.empty()) throw EngineError(kReadOnly, "a sub-query's rows cannot be changed");
+    Targets t;
     t.table = src.tableName;
     t.tdefPage = src.tdefPage;
     QueryContext ctx{jet};
     ctx.eval.now = statementTime();
     RunOptions options;
     options.rowIds = &t.ids;
-    options.rowIdSource = t.source;
-    ResultSet result = runQuery(*plan, ctx, options);
-    t.values = std::move(result.rows);
+    options.rowIdSource = source;
+    runQuery(*plan, ctx, options);
     return t;
+}
+
+// One stored row an UPDATE changes: the new values of its SET fields (descriptor index, value,
+// converted to the field's type).
+struct RowChange {
+    size_t table;  // in Updates::tables
+    RowId id;
+    std::vector<std::pair<int, Value>> values;
+};
+
+struct Updates {
+    std::vector<std::pair<uint32_t, std::string>> tables;  // tdef page, name
+    std::vector<RowChange> rows;                           // in the order they were reached
+    int64_t joinedRows = 0;                                // the joined rows that changed a row
+};
+
+// UPDATE's changes. Each SET names a field of one of the FROM tables (of several when FROM joins
+// them). The joined rows passing `where` are taken in turn: each sets the fields of its rows of
+// those tables, its SET expressions reading the values the statement gave those rows before, so
+// a row reached by several joined rows is changed by each in turn (SET T.n = T.n + U.x adds up
+// every matching x). Nothing is written here, and a value that does not convert fails here.
+Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterValues& parameters,
+                    const UpdateStmt& st) {
+    Binder binder{jet, statement.parameters, parameters};
+    SelectStmt select;
+    select.from = st.from;
+    select.where = st.where;
+    for (const auto& [column, value] : st.sets) {
+        select.items.push_back({column, "", false, ""});
+        select.items.push_back({value, "", false, ""});
+    }
+    auto plan = binder.bindSelect(select);
+    if (plan->grouped)
+        throw EngineError(kAggregateInWhere,
+                          "an aggregate function cannot be used in this statement");
+    struct Set {
+        int source;
+        int column;  // descriptor index in its table
+        const ColumnDefinition* definition;
+        const Expr* value;
+    };
+    std::vector<Set> sets;
+    std::vector<int> targetSources;                          // the sources SET changes
+    std::vector<int> sourceTable(plan->sources.size(), -1);  // source -> Updates::tables
+    Updates u;
+    for (size_t i = 0; i < st.sets.size(); ++i) {
+        const Expr& c = *plan->outputs[2 * i];
+        int s = -1;
+        for (size_t k = 0; k < plan->sources.size(); ++k)
+            if (c.slot >= plan->sources[k].offset &&
+                c.slot < plan->sources[k].offset + int(plan->sources[k].columns.size()))
+                s = int(k);
+        if (c.depth != 0 || s < 0 || plan->sources[s].tableName.empty())
+            throw EngineError(kSyntaxInUpdate,
+                              "\"" + c.text + "\" is not a field of a table being updated");
+        const Source& src = plan->sources[s];
+        if (sourceTable[s] < 0) {
+            sourceTable[s] = int(u.tables.size());
+            u.tables.emplace_back(src.tdefPage, src.tableName);
+            targetSources.push_back(s);
+        }
+        const int column = src.columns[c.slot - src.offset].baseColumn;
+        const TableDefinition& def = jet.tableDefinition(src.tdefPage, src.tableName);
+        sets.push_back({s, column, &def.columns.at(column), plan->outputs[2 * i + 1].get()});
+    }
+    const CodePage& codePage = jet.codePage();
+    std::map<std::pair<uint32_t, RowId>, size_t> reached;  // stored row -> u.rows
+    std::vector<size_t> changeOf(plan->sources.size());    // this joined row's, per source
+    std::vector<std::pair<int, Value>> patched;            // slots holding a value set before
+    std::vector<Value> computed(sets.size());
+    QueryContext ctx{jet};
+    ctx.eval.now = statementTime();
+    Env env;
+    forEachRow(*plan, ctx, env, [&](Env& e) {
+        bool any = false;
+        for (int s : targetSources) {
+            const RowId id = e.rowIds[s];
+            changeOf[s] = SIZE_MAX;
+            if (id == RowId{}) continue;  // the missing side of an outer join
+            const Source& src = plan->sources[s];
+            const auto [at, first] =
+                reached.emplace(std::make_pair(src.tdefPage, id), u.rows.size());
+            if (first) u.rows.push_back({size_t(sourceTable[s]), id, {}});
+            changeOf[s] = at->second;
+            any = true;
+            if (first) continue;
+            for (const auto& [column, value] : u.rows[at->second].values)  // read what was set
+                for (size_t i = 0; i < src.columns.size(); ++i)
+                    if (src.columns[i].baseColumn == column) {
+                        patched.emplace_back(src.offset + int(i), std::move(e.row[src.offset + i]));
+                        e.row[src.offset + i] = value;
+                    }
+        }
+        if (!any) return true;
+        ++u.joinedRows;
+        for (size_t i = 0; i < sets.size(); ++i)
+            if (changeOf[sets[i].source] != SIZE_MAX) {
+                Value v = toColumn(evaluate(*sets[i].value, e, ctx), *sets[i].definition, codePage);
+                if (sets[i].definition->type == DataType::Boolean && v.isNull())
+                    v = Value::boolean(false);
+                computed[i] = std::move(v);
+            }
+        for (size_t i = 0; i < sets.size(); ++i) {
+            const size_t change = changeOf[sets[i].source];
+            if (change == SIZE_MAX) continue;
+            auto& values = u.rows[change].values;
+            auto it = std::find_if(values.begin(), values.end(),
+                                   [&](const auto& v) { return v.first == sets[i].column; });
+            if (it == values.end())
+                values.emplace_back(sets[i].column, std::move(computed[i]));
+            else
+                it->second = std::move(computed[i]);
+        }
+        for (auto it = patched.rbegin(); it != patched.rend(); ++it)
+            e.row[it->first] = std::move(it->second);
+        patched.clear();
+        return true;
+    });
+    return u;
 }
 
 int64_t runUpdate(JetFile& jet, const UpdateStmt& st, const Statement& statement,
                   const ParameterValues& parameters) {
-    Targets t = findTargets(jet, statement, parameters, st.from, st.where, "", &st.sets);
-    const TableDefinition& def = jet.tableDefinition(t.tdefPage, t.table);
-    const CodePage& codePage = jet.codePage();
-    std::set<RowId> done;
+    Updates u = findUpdates(jet, statement, parameters, st);
     UndoLog log;
-    int64_t affected = 0;
-    atomically(jet, t.tdefPage, t.table, log, [&] {
-        TableStore& store = jet.store(t.tdefPage, t.table);
-        for (size_t r = 0; r < t.ids.size(); ++r) {
-            if (!done.insert(t.ids[r]).second) continue;
-            std::vector<Value> before = store.read(t.ids[r]);
+    atomically(jet, log, [&] {
+        for (RowChange& change : u.rows) {
+            const auto& [tdefPage, table] = u.tables[change.table];
+            TableStore& store = jet.store(tdefPage, table);
+            std::vector<Value> before = store.read(change.id);
             std::vector<Value> after = before;
-            for (size_t i = 0; i < t.targetColumns.size(); ++i) {
-                const ColumnDefinition& column = def.columns[t.targetColumns[i]];
-                Value v = toColumn(t.values[r][2 * i + 1], column, codePage);
-                if (column.type == DataType::Boolean && v.isNull()) v = Value::boolean(false);
-                after[t.targetColumns[i]] = std::move(v);
-            }
-            store.update(t.ids[r], after);
-            log.steps.push_back({UndoLog::Step::Kind::Updated, t.ids[r], std::move(before)});
-            ++affected;
+            for (auto& [column, value] : change.values) after[column] = std::move(value);
+            store.update(change.id, after);
+            log.steps.push_back(
+                {UndoLog::Step::Kind::Updated, tdefPage, &table, change.id, std::move(before)});
         }
     });
-    return affected;
+    return u.joinedRows;
 }
 
 int64_t runDelete(JetFile& jet, const DeleteStmt& st, const Statement& statement,
                   const ParameterValues& parameters) {
-    Targets t = findTargets(jet, statement, parameters, st.from, st.where, st.target, nullptr);
+    Targets t = findTargets(jet, statement, parameters, st.from, st.where, st.target);
     std::set<RowId> done;
     UndoLog log;
     int64_t affected = 0;
-    atomically(jet, t.tdefPage, t.table, log, [&] {
+    atomically(jet, log, [&] {
         TableStore& store = jet.store(t.tdefPage, t.table);
         for (RowId id : t.ids) {
             if (!done.insert(id).second) continue;
             std::vector<Value> before = jet.inTransaction() ? store.read(id) : std::vector<Value>{};
             store.remove(id);
-            log.steps.push_back({UndoLog::Step::Kind::Removed, id, std::move(before)});
+            log.steps.push_back(
+                {UndoLog::Step::Kind::Removed, t.tdefPage, &t.table, id, std::move(before)});
             ++affected;
         }
     });
@@ -267,11 +353,12 @@ void insertRows(JetFile& jet, const CatalogEntry& table, const std::vector<int>&
         prepared.push_back(std::move(values));
     }
     UndoLog log;
-    atomically(jet, table.tdefPage(), table.name, log, [&] {
+    atomically(jet, log, [&] {
         TableStore& store = jet.store(table.tdefPage(), table.name);
         for (auto& values : prepared) {
             const RowId id = store.insert(std::move(values));
-            log.steps.push_back({UndoLog::Step::Kind::Inserted, id, {}});
+            log.steps.push_back(
+                {UndoLog::Step::Kind::Inserted, table.tdefPage(), &table.name, id, {}});
         }
     });
 }

@@ -482,8 +482,10 @@ UpdateStmt Parser::update() {
     code_ = kSyntaxInUpdate;
     UpdateStmt st;
     expect("UPDATE");
-    code_ = kSyntaxInUpdate;
-    st.from.push_back(fromJoin());
+    do {  // the tables, joined or listed with commas
+        code_ = kSyntaxInUpdate;
+        st.from.push_back(fromJoin());
+    } while (acceptSymbol(","));
     code_ = kSyntaxInUpdate;
     refuseOtherFile();
     expect("SET");

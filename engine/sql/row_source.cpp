@@ -257,6 +257,7 @@ class Runner {
         if (n.kind == FromNode::Kind::Source) {
             const Source& s = plan_.sources[n.source];
             for (size_t i = 0; i < s.columns.size(); ++i) env_.row[s.offset + i] = Value();
+            env_.rowIds[n.source] = RowId{};  // no row: not the last one the scan visited
             return;
         }
         nullSources(*n.left);
