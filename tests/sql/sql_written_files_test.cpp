@@ -87,6 +87,43 @@ TEST(SqlWrittenFiles, DroppedFieldsLeaveASoundFileThatMdbExportReads) {
     EXPECT_EQ(exportRows(path, "T"), want);
 }
 
+TEST(SqlWrittenFiles, AnUpdateOfTwoJoinedTablesLeavesASoundFileThatMdbExportReads) {
+    TempDir dir;
+    const std::string path = dir.file("update.mdb");
+    {
+        Database db = DBEngine::instance().CreateDatabase(path);
+        for (const char* sql : {
+                 "CREATE TABLE P (ID LONG CONSTRAINT PK PRIMARY KEY, Total LONG, Log MEMO)",
+                 "CREATE TABLE C (ID COUNTER CONSTRAINT PKC PRIMARY KEY, PID LONG CONSTRAINT FK "
+                 "REFERENCES P (ID), Amount LONG, Note TEXT(200))",
+                 "INSERT INTO P VALUES (1, 0, 'p1')",
+                 "INSERT INTO P VALUES (2, 0, NULL)",
+                 "INSERT INTO C (PID, Amount, Note) VALUES (1, 5, 'a')",
+                 "INSERT INTO C (PID, Amount, Note) VALUES (1, 7, 'b')",
+                 "INSERT INTO C (PID, Amount, Note) VALUES (2, 11, 'c')",
+                 "UPDATE P INNER JOIN C ON P.ID = C.PID SET P.Total = P.Total + C.Amount, P.Log = "
+                 "String(1500, 'x') & C.Note, C.Note = String(150, C.Note)",
+             })
+            db.Execute(sql);
+        db.Close();
+    }
+    EXPECT_EQ(problems(path), std::vector<std::string>{});
+    if (!haveMdbExport()) GTEST_SKIP() << "mdb-export is not installed";
+    const std::vector<std::vector<std::string>> parents = {
+        {"ID", "Total", "Log"},
+        {"1", "12", std::string(1500, 'x') + "b"},
+        {"2", "11", std::string(1500, 'x') + "c"},
+    };
+    EXPECT_EQ(exportRows(path, "P"), parents);
+    const std::vector<std::vector<std::string>> children = {
+        {"ID", "PID", "Amount", "Note"},
+        {"1", "1", "5", std::string(150, 'a')},
+        {"2", "1", "7", std::string(150, 'b')},
+        {"3", "2", "11", std::string(150, 'c')},
+    };
+    EXPECT_EQ(exportRows(path, "C"), children);
+}
+
 // Every user table of the sample files loses its last field that no index or relationship
 // uses; mdb-export then gives the rows it gave before, without that field.
 TEST(SqlWrittenFiles, DroppingAFieldOfASampleFileKeepsTheOtherValues) {
