@@ -1,6 +1,7 @@
 // PosixVfs: the real file system behind the Vfs interface, with whole-file locks that hold against
 // other open file descriptions in this process and in other processes (open file description
-// locks). A file opened read-only reads ahead when read forward, one window per system call.
+// locks). A file read forward reads ahead, one window per system call; writes through the same
+// file keep the window current (the whole-file lock keeps other writers out).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +41,7 @@ class PosixFile final : public VfsFile {
     }
 
     size_t read(uint64_t offset, void* buffer, size_t n) override {
-        if (writable_ || n >= kReadAheadWindow) return readDirect(offset, buffer, n);
+        if (n >= kReadAheadWindow) return readDirect(offset, buffer, n);
         auto* out = static_cast<char*>(buffer);
         if (!inWindow(offset, n)) {
             const bool forward = offset >= lastEnd_ && offset - lastEnd_ <= kForwardGap;
@@ -73,6 +74,8 @@ class PosixFile final : public VfsFile {
     }
 
     void write(uint64_t offset, const void* buffer, size_t n) override {
+        const size_t window = windowSize_;
+        windowSize_ = 0;  // not served from until the write is done
         size_t done = 0;
         const auto* in = static_cast<const char*>(buffer);
         while (done < n) {
@@ -83,6 +86,8 @@ class PosixFile final : public VfsFile {
             }
             done += static_cast<size_t>(put);
         }
+        windowSize_ = window;
+        keepWindowCurrent(offset, buffer, n);
     }
 
     void sync() override {
@@ -90,6 +95,7 @@ class PosixFile final : public VfsFile {
     }
 
     void truncate(uint64_t size) override {
+        windowSize_ = 0;
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
             throwIoError("truncating", path_, errno);
     }
@@ -126,10 +132,25 @@ class PosixFile final : public VfsFile {
         return offset + n <= end || (windowSize_ < kReadAheadWindow && offset <= end);
     }
 
+    // The window takes the bytes a write changed in it; a window cut short by the end of the file
+    // is dropped when a write goes past that end.
+    void keepWindowCurrent(uint64_t offset, const void* buffer, size_t n) {
+        if (windowSize_ == 0) return;
+        const uint64_t end = windowStart_ + windowSize_;
+        if (windowSize_ < kReadAheadWindow && offset + n > end) {
+            windowSize_ = 0;
+            return;
+        }
+        const uint64_t from = std::max(offset, windowStart_), to = std::min(offset + n, end);
+        if (from < to)
+            std::memcpy(window_.data() + (from - windowStart_),
+                        static_cast<const char*>(buffer) + (from - offset), size_t(to - from));
+    }
+
     int fd_;
     std::string path_;
     bool writable_;
-    std::vector<char> window_;  // read-only files: the bytes at windowStart_
+    std::vector<char> window_;  // the bytes at windowStart_
     uint64_t windowStart_ = 0;
     size_t windowSize_ = 0;
     uint64_t lastEnd_ = 0;  // where the previous read ended
