@@ -12,6 +12,7 @@
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/index_cursor.h"
 #include "engine/sql/join_hash.h"
+#include "engine/sql/raw_filter.h"
 #include "engine/storage/data_page.h"
 #include "engine/storage/index_lookup.h"
 #include "engine/storage/index_tree.h"
@@ -212,6 +213,7 @@ class Runner {
         struct Stage {
             const Expr* filter;
             std::vector<size_t> columns;  // the source's columns this filter reads first
+            std::optional<RawFilter> raw;  // the filter made on the stored bytes
         };
         bool staged = false;
         std::vector<Stage> stages;
@@ -387,7 +389,7 @@ class Runner {
                 reader.stages.clear();
                 return;
             }
-            TableReader::Stage stage{f.get(), {}};
+            TableReader::Stage stage{f.get(), {}, RawFilter::of(*f, s)};
             for (size_t i = 0; i < reads.size(); ++i)
                 if (reads[i] && !decoded[i]) {
                     stage.columns.push_back(i);
@@ -403,9 +405,10 @@ class Runner {
     // Decodes the loaded row's fields filter by filter, stopping at the first filter it fails.
     bool passesStaged(const Source& s, TableReader& reader) {
         for (const TableReader::Stage& stage : reader.stages) {
+            if (stage.raw && !stage.raw->passes(reader.decoder)) return false;
             for (size_t i : stage.columns)
                 env_.row[s.offset + i] = reader.decoder.value(s.columns[i].baseColumn);
-            if (!evaluateCondition(*stage.filter, env_, ctx_)) return false;
+            if (!stage.raw && !evaluateCondition(*stage.filter, env_, ctx_)) return false;
         }
         return true;
     }
