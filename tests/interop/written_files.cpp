@@ -1,7 +1,8 @@
 // tabrook-interop-writer DIR: writes databases through the object API by random sequences of
-// table creation, added fields, inserts, growing and shrinking updates (long values of every
-// size), deletes, commits and rollbacks; checks each against an in-memory model after every step
-// and after reopening, and leaves the files in DIR for the independent readers to check.
+// table creation, added and deleted fields, inserts, growing and shrinking updates (long values
+// of every size), deletes, commits and rollbacks; checks each against an in-memory model after
+// every step and after reopening, and leaves the files in DIR for the independent readers to
+// check.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -45,7 +46,8 @@ public:
             step_ = step;
             const int action = pick(0, 99);
             if (model_.size() < 2 || action < 4) createTable();
-            else if (action < 8) addField();
+            else if (action < 7) addField();
+            else if (action < 10) dropField();
             else if (action < 60) insertRows();
             else if (action < 80) updateRow();
             else if (action < 92) deleteRow();
@@ -140,11 +142,22 @@ private:
     void addField() {
         const std::string name = randomTable();
         TableModel& table = model_[name];
-        FieldModel f{"g" + std::to_string(table.fields.size()), pick(0, 1) ? 12 : 10, 30, 0};
+        FieldModel f{"g" + std::to_string(++addedFields_), pick(0, 1) ? 12 : 10, 30, 0};
         TableDef def = db_.TableDefs()[name];
         def.Fields().Append(def.CreateField(f.name, f.type, f.size));
         table.fields.push_back(f);
         for (auto& row : table.rows) row.push_back("<null>");
+    }
+
+    // A field of a table of two or more leaves it: the rows keep their other values.
+    void dropField() {
+        const std::string name = randomTable();
+        TableModel& table = model_[name];
+        if (table.fields.size() < 2) return;
+        const int c = pick(0, static_cast<int>(table.fields.size()) - 1);
+        db_.TableDefs()[name].Fields().Delete(table.fields[c].name);
+        table.fields.erase(table.fields.begin() + c);
+        for (auto& row : table.rows) row.erase(row.begin() + c);
     }
 
     void setRow(Recordset& rs, TableModel& table, std::vector<std::string>& row, bool adding) {
@@ -177,9 +190,15 @@ private:
         rs.Close();
     }
 
-    void moveTo(Recordset& rs, size_t index) {
-        rs.MoveFirst();
-        for (size_t i = 0; i < index; ++i) rs.MoveNext();
+    // To the record holding the model's row: found by its values, as the rows' order can change
+    // (a freed page is used again).
+    void moveTo(Recordset& rs, const std::vector<std::string>& row) {
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            std::vector<std::string> values;
+            for (int c = 0; c < rs.Fields().Count(); ++c) values.push_back(textOfValue(rs.Fields()[c].GetValue()));
+            if (values == row) return;
+        }
+        throw Failure(path_ + ": a row of the model is not in its table after step " + std::to_string(step_));
     }
 
     void updateRow() {
@@ -188,7 +207,7 @@ private:
         if (table.rows.empty()) return;
         const size_t index = static_cast<size_t>(pick(0, static_cast<int>(table.rows.size()) - 1));
         Recordset rs = db_.OpenRecordset(name, dbOpenDynaset);
-        moveTo(rs, index);
+        moveTo(rs, table.rows[index]);
         rs.Edit();
         setRow(rs, table, table.rows[index], false);
         rs.Update();
@@ -201,7 +220,7 @@ private:
         if (table.rows.empty()) return;
         const size_t index = static_cast<size_t>(pick(0, static_cast<int>(table.rows.size()) - 1));
         Recordset rs = db_.OpenRecordset(name, dbOpenDynaset);
-        moveTo(rs, index);
+        moveTo(rs, table.rows[index]);
         rs.Delete();
         rs.Close();
         table.rows.erase(table.rows.begin() + static_cast<long>(index));
@@ -247,6 +266,7 @@ private:
     Database db_{nullptr};
     Model model_;
     int tables_ = 0;
+    int addedFields_ = 0;
     int step_ = 0;
 };
 
