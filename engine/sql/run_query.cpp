@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/aggregates.h"
@@ -28,6 +29,14 @@ struct Group {
     std::vector<RowId> rowIds;
     std::vector<std::unique_ptr<Aggregator>> aggregates;
 };
+
+// Roughly the bytes a row of values holds.
+size_t rowBytes(const Row& row) {
+    size_t bytes = sizeof(Row) + row.size() * sizeof(Value);
+    for (const Value& v : row)
+        if (v.kind() == Value::Kind::Text && v.asText().size() > 15) bytes += v.asText().size();
+    return bytes;
+}
 
 // Result rows with their order keys appended after the outputs.
 struct Collected {
@@ -130,6 +139,25 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
     std::map<Row, Group, RowLess> groups;
     Group* only = nullptr;  // without GROUP BY: the one group, found without a lookup
     Row key;                // reused: a row's group key is built here before the lookup
+    static const Value kCounted = Value::boolean(true);
+    // Past the memory budget, the rows of groups not held yet go to a sort that spills to
+    // temporary files, each as its group key, its aggregates' arguments and the row itself; the
+    // held groups and the sorted rows are merged in key order at the end.
+    const size_t keys = plan.groupBy.size(), aggregates = plan.aggregates.size();
+    std::unique_ptr<SpillingSorter> spilled;
+    size_t heldBytes = 0;
+    auto keyLess = [keys](const Row& a, const Row& b) {
+        for (size_t i = 0; i < keys; ++i) {
+            const int c = compareForSort(a[i], b[i]);
+            if (c != 0) return c < 0;
+        }
+        return false;
+    };
+    auto newGroup = [&](Group& group, Row representative) {
+        group.representative = std::move(representative);
+        for (const AggregateSlot& a : plan.aggregates)
+            group.aggregates.push_back(makeAggregator(a.kind));
+    };
     forEachRow(plan, ctx, env, [&](Env& e) {
         Group* group = only;
         if (!group) {
@@ -137,18 +165,29 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
             for (const ExprPtr& g : plan.groupBy) key.push_back(evaluate(*g, e, ctx));
             auto it = groups.find(key);
             if (it == groups.end()) {
+                if (spilled || (keys > 0 && heldBytes > ctx.sortMemory)) {
+                    if (!spilled) {
+                        spilled = std::make_unique<SpillingSorter>(keyLess, ctx.sortMemory);
+                        ++ctx.groupingsSpilled;
+                    }
+                    Row r(key);
+                    r.reserve(keys + aggregates + e.row.size());
+                    for (const AggregateSlot& a : plan.aggregates)
+                        r.push_back(a.argument ? evaluate(*a.argument, e, ctx) : Value());
+                    r.insert(r.end(), e.row.begin(), e.row.end());
+                    spilled->add(std::move(r), RowId{});
+                    return true;
+                }
                 it = groups.try_emplace(key).first;
-                it->second.representative = e.row;
-                for (const AggregateSlot& a : plan.aggregates)
-                    it->second.aggregates.push_back(makeAggregator(a.kind));
+                newGroup(it->second, e.row);
+                heldBytes += rowBytes(key) + rowBytes(e.row) + 64 * aggregates + 96;
                 if (plan.groupBy.empty()) only = &it->second;
             }
             group = &it->second;
         }
         if (wantIds && !e.rowIds.empty()) group->rowIds.push_back(e.rowIds[options.rowIdSource]);
-        static const Value kCounted = Value::boolean(true);
         Value scratch;
-        for (size_t i = 0; i < plan.aggregates.size(); ++i) {
+        for (size_t i = 0; i < aggregates; ++i) {
             const ExprPtr& argument = plan.aggregates[i].argument;
             group->aggregates[i]->add(argument ? evaluateInPlace(*argument, e, ctx, scratch)
                                                : kCounted);
@@ -157,20 +196,37 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
     });
     if (groups.empty() && plan.groupBy.empty()) {  // aggregates over no rows: one row
         Group& group = groups[Row{}];
-        group.representative.assign(plan.slotCount, Value());
-        for (const AggregateSlot& a : plan.aggregates)
-            group.aggregates.push_back(makeAggregator(a.kind));
+        newGroup(group, Row(plan.slotCount, Value()));
     }
-    for (auto& [key, group] : groups) {
+    auto finish = [&](Group& group) {
         std::vector<Value> results;
         for (const auto& a : group.aggregates) results.push_back(a->result());
         Env g;
         g.outer = options.outer;
         g.row = std::move(group.representative);
         g.aggregates = &results;
-        if (plan.having && !evaluateCondition(*plan.having, g, ctx)) continue;
+        if (plan.having && !evaluateCondition(*plan.having, g, ctx)) return;
         out.rows.push_back(project(plan, g, ctx));
+    };
+    auto held = groups.begin();
+    if (spilled) {
+        std::optional<Group> current;  // the group the sorted rows are in
+        Row currentKey;
+        spilled->drain([&](Row& r, RowId) {
+            if (!current || keyLess(currentKey, r)) {
+                if (current) finish(*current);
+                while (held != groups.end() && keyLess(held->first, r)) finish((held++)->second);
+                currentKey.assign(r.begin(), r.begin() + keys);
+                current.emplace();
+                newGroup(*current, Row(r.begin() + keys + aggregates, r.end()));
+            }
+            for (size_t i = 0; i < aggregates; ++i)
+                current->aggregates[i]->add(plan.aggregates[i].argument ? r[keys + i] : kCounted);
+            return true;
+        });
+        if (current) finish(*current);
     }
+    for (; held != groups.end(); ++held) finish(held->second);
     return out;
 }
 
