@@ -1,0 +1,50 @@
+// Fields.Delete, the object API under ALTER TABLE ... DROP COLUMN, on a table definition not yet
+// stored (the stored case is in drop_column.test and sql_written_files_test.cpp).
+#include <gtest/gtest.h>
+
+#include "engine/dao/dao.h"
+#include "tests/support/fixture_files.h"
+
+namespace tabrook {
+namespace {
+
+using testing::TempDir;
+
+std::vector<std::string> fieldNames(const Fields& fields) {
+    std::vector<std::string> names;
+    for (int i = 0; i < fields.Count(); ++i) names.push_back(fields[i].Name());
+    return names;
+}
+
+int errorOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const EngineError& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+TEST(FieldDelete, ANewTableDefinitionIsStoredWithoutTheDeletedField) {
+    TempDir dir;
+    Database db = DBEngine::instance().CreateDatabase(dir.file("new.mdb"));
+    TableDef def = db.CreateTableDef("T");
+    for (const char* name : {"A", "B", "C"}) def.Fields().Append(def.CreateField(name, 4));
+    Index index = def.CreateIndex("ByC");
+    index.SetFields("C");
+    def.Indexes().Append(index);
+    def.Fields().Delete("b");
+    EXPECT_EQ(errorOf([&] { def.Fields().Delete("B"); }), 3265);
+    EXPECT_EQ(errorOf([&] { def.Fields().Delete("C"); }), 3280);
+    db.TableDefs().Append(def);
+    EXPECT_EQ(fieldNames(db.TableDefs()["T"].Fields()), (std::vector<std::string>{"A", "C"}));
+    db.Execute("INSERT INTO T VALUES (1, 2)");
+    Recordset rs = db.OpenRecordset("T", dbOpenSnapshot);
+    EXPECT_EQ(rs.Fields()["C"].GetValue().asLong(), 2);
+    EXPECT_EQ(errorOf([&] { rs.Fields().Delete("A"); }), 3219);
+    rs.Close();
+    db.Close();
+}
+
+}  // namespace
+}  // namespace tabrook
