@@ -14,6 +14,9 @@
 #include "engine/storage/row_decoder.h"
 
 namespace tabrook {
+namespace sql {
+struct Statement;
+}
 
 struct DatabaseState : std::enable_shared_from_this<DatabaseState> {
     std::unique_ptr<JetFile> file;
@@ -144,6 +147,13 @@ struct WorkspaceState {
 // statement; an editable dynaset when the query reads one table's columns, else its rows held.
 Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::string& sql, int type,
                            const Database::QueryParameters& parameters = {});
+// The rows of a dynaset `SELECT * FROM T ORDER BY ...` whose ORDER BY fields lead an index of T,
+// in that index's order (engine/dao/index_ordered_dynaset.cpp); none for any other statement.
+struct IndexOrderedRows {
+    std::shared_ptr<TableDefState> table;
+    std::vector<RowId> rows;
+};
+std::optional<IndexOrderedRows> indexOrderedRows(DatabaseState& db, const sql::Statement& statement);
 // FieldSize() of a held query row's value: the bytes of its data.
 int64_t resultValueSize(RecordsetState& rs, size_t column);
 

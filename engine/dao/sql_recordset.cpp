@@ -1,5 +1,6 @@
 // Recordsets over SQL: a dynaset over one table's columns is the table's recordset with the
-// query's rows in the query's order (editable; a record added stays at the end until reopened);
+// query's rows in the query's order (editable; a record added stays at the end until reopened),
+// taken from an index's entries when the ORDER BY fields lead one;
 // any other result, and every snapshot, holds its rows and refuses changes (3027).
 #include "engine/dao/dao_state.h"
 #include "engine/sql/sql_engine.h"
@@ -29,13 +30,27 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
         throw EngineError(
             sql::kInvalidOperation,
             "only a SELECT query can be opened as a recordset; run other statements with Execute");
-    sql::SelectRun run =
-        sql::runSelect(jet, statement, type == dbOpenDynaset, parameters, kFirstRows);
     auto rs = std::make_shared<RecordsetState>();
     rs->database = db;
     rs->type = type;
     rs->generation = jet.generation();
     auto fields = std::make_shared<FieldList>();
+    if (type == dbOpenDynaset) {
+        if (auto ordered = indexOrderedRows(*db, statement)) {
+            // Every field of the table, in its order, as SELECT * gives them.
+            rs->table = std::move(ordered->table);
+            for (const auto& field : *rs->table->fields()) {
+                auto bound = std::make_shared<FieldState>(*field);
+                bound->recordset = rs;
+                fields->push_back(std::move(bound));
+            }
+            rs->rows = std::move(ordered->rows);
+            rs->fields = std::move(fields);
+            return Recordset(rs);
+        }
+    }
+    sql::SelectRun run =
+        sql::runSelect(jet, statement, type == dbOpenDynaset, parameters, kFirstRows);
     if (type == dbOpenDynaset && run.tdefPage) {
         for (const auto& candidate : db->tableList())
             if (candidate->entry.tdefPage() == *run.tdefPage) rs->table = candidate;

@@ -11,8 +11,9 @@ namespace {
 
 class SqlRecordset : public ::testing::Test {
   protected:
-    void SetUp() override {
-        db = DBEngine::instance().CreateDatabase(dir.file("t.mdb"));
+    void SetUp() override { create("t.mdb"); }
+    void create(const std::string& name) {
+        db = DBEngine::instance().CreateDatabase(dir.file(name));
         db.Execute(
             "CREATE TABLE [My Table] (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(20), "
             "Score LONG, Note MEMO)");
@@ -31,6 +32,8 @@ class SqlRecordset : public ::testing::Test {
             out.push_back(rs.Fields()["Name"].GetValue().asText());
         return out;
     }
+
+    void showsFieldsAndEditsRows();
 
     testing::TempDir dir;
     Database db{nullptr};
@@ -58,7 +61,20 @@ TEST_F(SqlRecordset, OrdersByAnIndexedFieldOrByASortAndWithoutOrderInScanOrder) 
               std::string::npos);
 }
 
+// Run with Name unindexed (the rows are sorted) and indexed (its entries give the order).
 TEST_F(SqlRecordset, DynasetShowsTheTableFieldsAndEditsItsRows) {
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "Name indexed" : "Name not indexed");
+        if (indexed) {
+            db.Close();
+            create("indexed.mdb");
+            db.Execute("CREATE INDEX ByName ON [My Table] (Name)");
+        }
+        showsFieldsAndEditsRows();
+    }
+}
+
+void SqlRecordset::showsFieldsAndEditsRows() {
     Recordset rs = db.OpenRecordset("SELECT * FROM [My Table] ORDER BY [Name] ", dbOpenDynaset);
     Fields f = rs.Fields();
     ASSERT_EQ(f.Count(), 4);
@@ -97,6 +113,83 @@ TEST_F(SqlRecordset, DynasetShowsTheTableFieldsAndEditsItsRows) {
     Recordset again = db.OpenRecordset("SELECT * FROM [My Table] ORDER BY [Name] ", dbOpenDynaset);
     EXPECT_EQ(names(again), (std::vector<std::string>{"aardvark", "bravo", "charlie", "delta"}));
     again.Close();
+}
+
+// A dynaset ordered by fields that lead an index takes the index's order; it must be the order a
+// sort gives over the same rows (a copy without indexes), Nulls included: the index on Age leaves
+// them out, the others hold them; Spare's index is descending.
+TEST_F(SqlRecordset, DynasetOrderedByAnIndexGivesTheSortsOrder) {
+    db.Execute(
+        "CREATE TABLE People (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(20), "
+        "City TEXT(20), Age LONG, Spare LONG)");
+    db.Execute("CREATE INDEX ByName ON People (Name)");
+    db.Execute("CREATE INDEX ByAge ON People (Age) WITH IGNORE NULL");
+    db.Execute("CREATE INDEX ByCityName ON People (City, Name)");
+    db.Execute("CREATE INDEX BySpareDown ON People (Spare DESC)");
+    const char* rows[] = {
+        "'mike', 'Oslo', 40, 3",  "NULL, 'Oslo', NULL, NULL", "'Bravo', NULL, 20, -1",
+        "'bravo', 'Bonn', 20, 7", "'', 'Bonn', 33, NULL",     "'alpha', 'Oslo', NULL, 0",
+        "'10', NULL, 18, 7",      "'9', 'Rome', 51, 100",     "NULL, NULL, NULL, -5",
+        "'Émile', 'Rome', 40, 2", "'zulu', 'Bonn', 29, 3",    "'alpha', 'Bonn', 61, NULL",
+    };
+    for (const char* r : rows)
+        db.Execute(std::string("INSERT INTO People (Name, City, Age, Spare) VALUES (") + r + ")");
+    db.Execute("SELECT * INTO Plain FROM People");
+
+    // Each row's ordered fields, with its ID (else lower-cased).
+    auto listing = [](Recordset& rs, const std::vector<std::string>& fields, bool withId) {
+        std::vector<std::string> out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            std::string line;
+            for (const std::string& f : fields) {
+                const Value v = rs.Fields()[f].GetValue();
+                line += (v.isNull()                   ? "Null"
+                         : f == "Name" || f == "City" ? "'" + v.asText() + "'"
+                                                      : std::to_string(v.asLong())) +
+                        " ";
+            }
+            if (withId)
+                line += "#" + std::to_string(rs.Fields()["ID"].GetValue().asLong());
+            else
+                for (char& ch : line) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            out.push_back(line);
+        }
+        return out;
+    };
+    struct Case {
+        const char* order;
+        std::vector<std::string> fields;
+        // Equal keys in scan order both ways (else a reversed walk or a longer index orders them
+        // its own way, and only the keys are compared, regardless of case).
+        bool tiesInScanOrder;
+    } cases[] = {
+        {"Name", {"Name"}, true},
+        {"Name DESC", {"Name"}, false},
+        {"People.Name", {"Name"}, true},
+        {"Age", {"Age"}, true},
+        {"Age DESC", {"Age"}, false},
+        {"City, Name", {"City", "Name"}, true},
+        {"City DESC, Name DESC", {"City", "Name"}, false},
+        {"City", {"City"}, false},
+        {"Spare", {"Spare"}, false},
+        {"Spare DESC", {"Spare"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string plainOrder = c.order;
+        if (plainOrder.rfind("People.", 0) == 0) plainOrder = "Plain." + plainOrder.substr(7);
+        Recordset indexed = db.OpenRecordset(
+            std::string("SELECT * FROM People ORDER BY ") + c.order, dbOpenDynaset);
+        Recordset sorted =
+            db.OpenRecordset("SELECT * FROM Plain ORDER BY " + plainOrder, dbOpenDynaset);
+        EXPECT_EQ(listing(indexed, c.fields, c.tiesInScanOrder),
+                  listing(sorted, c.fields, c.tiesInScanOrder))
+            << c.order;
+        indexed.MoveLast();
+        EXPECT_EQ(indexed.RecordCount(), 12) << c.order;
+        indexed.Close();
+        sorted.Close();
+    }
+    EXPECT_NE(db.ExplainQuery("SELECT * FROM Plain ORDER BY Name").find("sort"), std::string::npos);
 }
 
 TEST_F(SqlRecordset, DynasetFiltersReadTheFieldsTheirSubqueriesNeed) {
