@@ -4,6 +4,7 @@
 // UPDATE of 10% of the rows. Every result row is read and folded into a checksum per engine.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -107,6 +108,12 @@ double numberOfValue(const Value& v) {
         default:
             return 1;
     }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // ---- our engine ----
@@ -256,6 +263,7 @@ int main(int argc, char** argv) {
     std::string dir = std::filesystem::temp_directory_path() / "tabrook-sql-bench";
     bool reuse = false;
     std::string only;  // run only the queries whose description contains this
+    int repeat = 1;    // runs of each query on each engine, in turn; the medians are shown
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rows" && i + 1 < argc)
@@ -266,10 +274,15 @@ int main(int argc, char** argv) {
             reuse = true;
         else if (arg == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (arg == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::stoi(argv[++i]));
         else {
-            std::cerr << "usage: tabrook-sql-bench [--rows N] [--dir DIR] [--reuse] [--only TEXT]\n"
+            std::cerr << "usage: tabrook-sql-bench [--rows N] [--dir DIR] [--reuse] [--only TEXT] "
+                         "[--repeat N]\n"
                          "  --reuse: keep the databases a previous run loaded (same N)\n"
-                         "  --only: run only the queries whose description contains TEXT\n";
+                         "  --only: run only the queries whose description contains TEXT\n"
+                         "  --repeat: run each query N times on each engine, in turn, and show the "
+                         "medians\n";
             return 2;
         }
     }
@@ -289,13 +302,19 @@ int main(int argc, char** argv) {
                   << "\n";
         for (const Query& q : queries()) {
             if (!only.empty() && std::string(q.what).find(only) == std::string::npos) continue;
-            uint64_t ours = 0, theirs = 0;
-            const double a = tabrookRun(mdb, q, ours);
-            const double b = sqliteRun(lite, q, theirs);
+            std::vector<double> a, b;
+            bool agree = true;
+            for (int run = 0; run < repeat; ++run) {
+                uint64_t ours = 0, theirs = 0;
+                a.push_back(tabrookRun(mdb, q, ours));
+                b.push_back(sqliteRun(lite, q, theirs));
+                agree = agree && ours == theirs;
+            }
+            const double ta = median(a), tb = median(b);
             std::cout << std::left << std::setw(36) << q.what << std::right << std::fixed
-                      << std::setprecision(3) << std::setw(12) << a << std::setw(12) << b
-                      << std::setprecision(2) << std::setw(10) << a / b
-                      << (ours == theirs ? "" : "   (checksums differ)") << "\n";
+                      << std::setprecision(3) << std::setw(12) << ta << std::setw(12) << tb
+                      << std::setprecision(2) << std::setw(10) << ta / tb
+                      << (agree ? "" : "   (checksums differ)") << "\n";
         }
     } catch (const EngineError& e) {
         std::cerr << "error " << e.number << ": " << e.text << "\n";
