@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
-#include "engine/value/text_form.h"
 #include "schema/replaced_value.h"
+#include "schema/text_round_trip.h"
 #include "shell/app_state.h"
 #include "shell/error_trap.h"
 #include "shell/show_error.h"
@@ -129,7 +129,13 @@ int16_t CopyRows(const std::string& source, const std::string& destination, Rebu
             inFields.push_back(in[i]);
             types.push_back(in[i].Type());
         }
-        for (int n = 0; n < out.Count(); ++n) outFields.push_back(out[n]);
+        std::vector<DataType> outTypes;
+        std::vector<std::string> outNames;
+        for (int n = 0; n < out.Count(); ++n) {
+            outFields.push_back(out[n]);
+            outTypes.push_back(DataType(out[n].Type()));
+            outNames.push_back(out[n].Name());
+        }
         const int skipped = changeOn ? AppState.FieldIndex : -1;
         while (!from.Eof()) {
             to.AddNew();
@@ -141,13 +147,14 @@ int16_t CopyRows(const std::string& source, const std::string& destination, Rebu
                 }
             } else {
                 for (int i = 0; i < count; ++i) {
-                    const Value value = inFields[i].GetValue();
+                    Value value = inFields[i].GetValue();
                     if (i == skipped)
                         outFields[i].SetValue(ReplacedFieldValue(value, change));
                     else if (value.isNull() || carriedAsValue(types[i]))
                         outFields[i].SetValue(value);
                     else
-                        outFields[i].SetValue(Value::text(textOf(value)));
+                        outFields[i].SetValue(
+                            valueThroughText(std::move(value), outTypes[i], outNames[i]));
                 }
             }
             to.Update();

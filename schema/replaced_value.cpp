@@ -8,6 +8,7 @@
 #include "engine/value/number_text.h"
 #include "engine/value/text_form.h"
 #include "engine/value/value_from_text.h"
+#include "schema/text_round_trip.h"
 
 namespace tabrook {
 namespace {
@@ -56,9 +57,13 @@ Value ReplacedFieldValue(const Value& oldValue, const FieldChange& change) {
         if (to != 11) notOffered(change);
         return oldValue;
     }
-    const std::string t = textOf(oldValue);
-    // A number kept in its own type goes as its text: the engine reads its own text form exactly.
-    if (from == to && from >= 1 && from <= 8) return Value::text(t);
+    // A number kept in its own type goes as its text form, read back into that type.
+    if (from == to && from >= 1 && from <= 8)
+        return valueThroughText(oldValue, DataType(to), change.NewName);
+    // A text is its own text form: no copy of it is made before it is cut.
+    std::string owned;
+    const std::string& t =
+        oldValue.kind() == Value::Kind::Text ? oldValue.asText() : (owned = textOf(oldValue));
     switch (to) {
         case 10:
             return Value::text(from == 4 ? t : LeftChars(t, change.NewSize));

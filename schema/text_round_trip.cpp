@@ -1,0 +1,49 @@
+// valueThroughText: the text round trip of a value, without the text where its result is known.
+#include "schema/text_round_trip.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/value/date_time.h"
+#include "engine/value/text_form.h"
+#include "engine/value/value_from_text.h"
+
+namespace tabrook {
+namespace {
+
+// A date in years 100..9999 is written with its parts to the second and read back from them;
+// any other day count is written as a number and read back as one.
+Value dateThroughText(Value value) {
+    const double days = value.asDate().days;
+    if (std::isnan(days)) return Value::date(DateTime{std::numeric_limits<double>::quiet_NaN()});
+    if (!std::isfinite(days) || std::fabs(days) >= 1e9) return value;
+    const DateParts parts = datePartsOf(value.asDate());
+    if (parts.year < minDateYear || parts.year > maxDateYear) return value;
+    return Value::date(dateTimeOf(parts));
+}
+
+}  // namespace
+
+Value valueThroughText(Value value, DataType type, std::string_view fieldName) {
+    if (value.isNull()) return value;
+    if (value.kind() != kindOfType(type)) return valueFromText(textOf(value), type, fieldName);
+    switch (value.kind()) {
+        case Value::Kind::Single:
+            if (std::isnan(value.asSingle()))
+                return Value::single(std::numeric_limits<float>::quiet_NaN());
+            return value;
+        case Value::Kind::Double:
+            if (std::isnan(value.asDouble()))
+                return Value::dbl(std::numeric_limits<double>::quiet_NaN());
+            return value;
+        case Value::Kind::Date:
+            return dateThroughText(std::move(value));
+        case Value::Kind::Binary:
+        case Value::Kind::Guid:
+            return valueFromText(textOf(value), type, fieldName);
+        default:  // Boolean "-1"/"0", whole numbers, Currency's exact decimals, texts as they are
+            return value;
+    }
+}
+
+}  // namespace tabrook
