@@ -17,18 +17,19 @@ cat > "$work/drive.sh" <<'DRIVE'
 #!/bin/bash
 set -u
 program=$1 cli=$2 work=$3
-fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; tail -n 40 "$work/program.log"; exit 1; }
 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 pid=$!
-main=$(timeout 20 xdotool search --sync --name '^Tabrook$' | head -1) || fail "the main window did not appear"
-# Opens the Database menu and presses KEYS in it, until WANTED holds (up to three tries).
+main=$(timeout 40 xdotool search --sync --name '^Tabrook$' | head -1) || fail "the main window did not appear"
+# Opens the Database menu and presses KEYS in it, until WANTED holds (up to three tries of 15 s:
+# a sanitizer build on a busy machine is slow to show a dialog).
 use_menu() {
   local keys=$1 wanted=$2 try i
   for try in 1 2 3; do
     xdotool windowfocus --sync "$main" 2>/dev/null; sleep 0.2
     xdotool key --window "$main" alt+d; sleep 0.5
     xdotool key $keys
-    for i in $(seq 50); do eval "$wanted" && return 0; sleep 0.1; done
+    for i in $(seq 150); do eval "$wanted" && return 0; sleep 0.1; done
     xdotool key Escape
   done
   return 1
