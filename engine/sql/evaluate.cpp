@@ -114,7 +114,8 @@ Value evaluate(const Expr& e, const Env& env, QueryContext& ctx) {
         }
         case ExprKind::Binary: {
             Value a, b;
-            return applyBinary(static_cast<BinaryOp>(e.op), evaluateInPlace(*e.args[0], env, ctx, a),
+            return applyBinary(static_cast<BinaryOp>(e.op),
+                               evaluateInPlace(*e.args[0], env, ctx, a),
                                evaluateInPlace(*e.args[1], env, ctx, b));
         }
         case ExprKind::Between: {

@@ -36,8 +36,9 @@ std::optional<double> JoinHash::numberOf(const Value& v) {
 
 uint64_t JoinHash::numberBits(const Value& v) {
     double number = *numberOf(v);
-    if (number == 0) number = 0;  // -0 and 0 alike
-    if (std::isnan(number)) number = std::numeric_limits<double>::quiet_NaN();  // NaNs alike
+    // -0 and 0 alike, and every NaN alike.
+    if (number == 0) number = 0;
+    if (std::isnan(number)) number = std::numeric_limits<double>::quiet_NaN();
     uint64_t bits;
     std::memcpy(&bits, &number, sizeof bits);
     return bits;

@@ -167,8 +167,8 @@ std::unique_ptr<JoinHash> buildHash(const Source& s, const TableDefinition& def,
     const auto keyAt = std::find(used.begin(), used.end(), size_t(keyColumn));
     const size_t keyIndex = keyAt - used.begin();
     const DataType keyType = s.columns[keyColumn].type;
-    auto table = std::make_unique<JoinHash>(
-        used.size(), keyType == DataType::Text || keyType == DataType::Memo);
+    auto table = std::make_unique<JoinHash>(used.size(),
+                                            keyType == DataType::Text || keyType == DataType::Memo);
     for (RowId id : listTableRows(pager, def)) {
         uint32_t page = 0;
         const auto stored = fetchTableRow(pager, def, id, holder, page);
@@ -212,7 +212,7 @@ class Runner {
         // rows that pass (when no filter holds a sub-query, whose fields are not listed here).
         struct Stage {
             const Expr* filter;
-            std::vector<size_t> columns;  // the source's columns this filter reads first
+            std::vector<size_t> columns;   // the source's columns this filter reads first
             std::optional<RawFilter> raw;  // the filter made on the stored bytes
         };
         bool staged = false;
@@ -220,7 +220,7 @@ class Runner {
         std::vector<size_t> rest;        // used columns no filter reads
         std::unique_ptr<JoinHash> hash;  // the rows hashed once probes were many
         std::vector<size_t> hashUsed;    // the source columns the hash holds
-        bool hashRefused = false;           // the rows outgrew the hash's memory
+        bool hashRefused = false;        // the rows outgrew the hash's memory
         uint64_t probes = 0;
     };
 
@@ -461,8 +461,7 @@ class Runner {
                     TableReader& reader, bool afterProbes) {
         if (reader.hash) return true;
         if (reader.hashRefused) return false;
-        if (afterProbes && ++reader.probes < std::max<uint64_t>(64, def.rowCount / 8))
-            return false;
+        if (afterProbes && ++reader.probes < std::max<uint64_t>(64, def.rowCount / 8)) return false;
         // Rows failing the source's own filters are left out (they would fail them when joined).
         auto keep = [&](const Row& values) {
             if (!n.filtersOwnOnly) return true;

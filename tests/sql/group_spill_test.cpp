@@ -27,8 +27,8 @@ class GroupSpill : public ::testing::Test {
         ws.BeginTrans();
         for (int i = 0; i < 3000; ++i) {
             // Regions differ in case only now and then: they group together.
-            const std::string region = std::string(i % 7 ? "region" : "REGION") +
-                                       std::to_string((i * 37) % 400);
+            const std::string region =
+                std::string(i % 7 ? "region" : "REGION") + std::to_string((i * 37) % 400);
             db.Execute("INSERT INTO Sales VALUES (" + std::to_string(i) + ", '" + region + "', " +
                        (i % 13 ? std::to_string(i % 50) : std::string("Null")) + ", " +
                        std::to_string((i * 7919) % 1000 / 10.0) + ")");
