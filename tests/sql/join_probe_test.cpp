@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
+#include "engine/sql/executor.h"
+#include "engine/sql/sql_engine.h"
+#include "engine/storage/jet_file.h"
+#include "engine/storage/vfs.h"
 #include "engine/value/text_form.h"
 #include "tests/support/fixture_files.h"
 
@@ -147,6 +151,41 @@ TEST_F(JoinProbe, IndexedJoinsMatchJoinsNoIndexServes) {
         EXPECT_FALSE(got.empty());
         EXPECT_EQ(got, rows(scanned));
     }
+}
+
+// With too little memory for the inner rows' hash, the join goes on probing the index (or, with
+// no index, scanning the inner table) and gives the same rows.
+TEST_F(JoinProbe, JoinsWithoutMemoryForTheHashGiveTheSameRows) {
+    db.Close();
+    const std::string path = dir.file("j.mdb");
+    auto run = [&](const std::string& sql, size_t memory) {
+        auto jet = JetFile::open(posixVfs(), path, true);
+        const sql::Statement statement = sql::parse(sql);
+        sql::Binder binder{*jet, statement.parameters, {}};
+        auto plan = binder.bindSelect(*std::get<sql::SelectPtr>(statement.body));
+        sql::QueryContext ctx{*jet};
+        ctx.sortMemory = memory;
+        std::vector<std::string> rows;
+        for (const sql::Row& r : sql::runQuery(*plan, ctx).rows) {
+            std::string line;
+            for (const Value& v : r) line += textOf(v) + "|";
+            rows.push_back(line);
+        }
+        return rows;
+    };
+    const char* queries[] = {
+        "SELECT v.ID, p.ID FROM Visits v INNER JOIN Places p ON p.K = v.K WHERE p.ID > 30",
+        "SELECT v.ID, p.Name FROM Visits v LEFT JOIN Places p ON p.K = v.K",
+        // Names have no index: a hash of Places, or a scan of it for each visit.
+        "SELECT v.ID, p.ID FROM Visits v INNER JOIN Places p ON p.Name = 'place' & v.K",
+    };
+    for (const char* sql : queries) {
+        SCOPED_TRACE(sql);
+        const auto want = run(sql, size_t(1) << 30);
+        ASSERT_GT(want.size(), size_t(100));
+        EXPECT_EQ(run(sql, 1000), want);
+    }
+    db = DBEngine::instance().OpenDatabase(path, false, false);
 }
 
 }  // namespace
