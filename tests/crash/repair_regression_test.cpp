@@ -6,8 +6,10 @@
 
 #include "engine/maint/check_database.h"
 #include "engine/maint/repair_database.h"
+#include "engine/storage/catalog_rows.h"
 #include "engine/storage/jet_file.h"
 #include "engine/storage/relationships.h"
+#include "engine/storage/table_scan.h"
 #include "engine/value/engine_error.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_files.h"
@@ -101,6 +103,45 @@ TEST(RepairRegression, OneDamagedSpotIsRepairedIntoACleanFileOrRefused) {
             EXPECT_FALSE(enforced) << c.unenforced << " is still enforced";
         }
     }
+}
+
+// A relationship broken by lost rows whose name does not read (Null) cannot be found by name: its
+// rows are removed, and the repaired file checks clean.
+TEST(RepairRegression, ABrokenRelationshipWithoutANameLosesItsRows) {
+    REQUIRE_FIXTURES();
+    testing::TempDir dir;
+    const std::string path = testing::copyFixture(dir, "indexTestV1997.mdb");
+    testing::Bytes bytes = testing::readFileBytes(path);
+    std::fill_n(bytes.begin() + 22 * 2048, 2048, uint8_t(0));  // Table2's rows
+    testing::writeFileBytes(path, bytes);
+    {
+        std::unique_ptr<JetFile> file = JetFile::open(posixVfs(), path, false);
+        const uint32_t page = engineTablePage(*file, "MSysRelationships");
+        const TableDefinition& def = file->tableDefinition(page, "MSysRelationships");
+        size_t nameAt = 0;
+        while (def.columns.at(nameAt).name != "szRelationship") ++nameAt;
+        file->change([&] {
+            TableStore& store = file->catalogStore(page, "MSysRelationships");
+            for (RowId id : listTableRows(file->pager(), def)) {
+                std::vector<Value> row = store.read(id);
+                if (row[nameAt] == Value::text("Table2Table1")) {
+                    row[nameAt] = Value();
+                    store.update(id, std::move(row));
+                }
+            }
+        });
+    }
+    const RepairReport report = repairDatabase(posixVfs(), path);
+    bool said = false;
+    for (const std::string& line : report.lines())
+        said |= line.find("the rows of relationship \"\" (a row of table \"Table1\"") !=
+                std::string::npos;
+    EXPECT_TRUE(said);
+    const std::vector<std::string> problems = checkDatabase(posixVfs(), path);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    bool enforced = true;
+    EXPECT_TRUE(enforcedRelationshipNamed(path, "Table3Table1", enforced));
+    EXPECT_TRUE(enforced) << "a sound relationship lost its enforcement";
 }
 
 }  // namespace
