@@ -5,15 +5,32 @@
 # build folder; at the end it is minimised back into fuzz/corpus/<name>, except for the file
 # fuzzer, whose inputs may stem from the sample files and so stay in the build folder.
 # Each run's executions and findings are added to fuzz/runs.tsv.
-# Usage: scripts/fuzz_long.sh [SECONDS [JOBS [FUZZER...]]]
+# With --cores LIST (or TABROOK_FUZZ_CORES), the build, every fuzzing job, the minimising and the
+# retries of timeouts run pinned to those cores (taskset -c LIST); JOBS is then per fuzzer, so
+# fuzzers x JOBS should not exceed the cores given.
+# Usage: scripts/fuzz_long.sh [--cores LIST] [SECONDS [JOBS [FUZZER...]]]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CORES="${TABROOK_FUZZ_CORES:-}"
+if [ "${1:-}" = --cores ]; then
+    CORES="${2:?--cores needs a core list, e.g. 2-5}"
+    shift 2
+fi
+PINNED=()
+[ -n "$CORES" ] && PINNED=(taskset -c "$CORES")
 SECONDS_EACH="${1:-3600}"
 JOBS="${2:-2}"
 shift $(( $# > 2 ? 2 : $# )) || true
 FUZZ_BUILD="${TABROOK_FUZZ_BUILD:-$ROOT/build-fuzz}"
 FIXTURES="${TABROOK_FIXTURES_DIR:-$ROOT/../shared/fixtures/jet3}"
-[ -n "${TABROOK_FUZZ_NO_BUILD:-}" ] || TABROOK_FUZZ_BUILD="$FUZZ_BUILD" "$ROOT/scripts/fuzz_build.sh"
+if [ -z "${TABROOK_FUZZ_NO_BUILD:-}" ]; then
+    if [ -n "$CORES" ]; then
+        TABROOK_JOBS="${TABROOK_JOBS:-$("${PINNED[@]}" nproc)}" TABROOK_FUZZ_BUILD="$FUZZ_BUILD" \
+            "${PINNED[@]}" "$ROOT/scripts/fuzz_build.sh"
+    else
+        TABROOK_FUZZ_BUILD="$FUZZ_BUILD" "$ROOT/scripts/fuzz_build.sh"
+    fi
+fi
 
 FUZZERS=("$@")
 if [ ${#FUZZERS[@]} -eq 0 ]; then
@@ -36,31 +53,33 @@ run_one() {
     fi
     local dict=()
     [ -f "$ROOT/fuzz/${name%%_*}.dict" ] && dict=(-dict="$ROOT/fuzz/${name%%_*}.dict")
-    (cd "$logs" && "$binary" -jobs="$JOBS" -workers="$JOBS" -max_total_time="$SECONDS_EACH" \
+    (cd "$logs" && "${PINNED[@]}" "$binary" -jobs="$JOBS" -workers="$JOBS" -max_total_time="$SECONDS_EACH" \
         -timeout=60 -rss_limit_mb=2560 -max_len=524288 -print_final_stats=1 \
         -artifact_prefix="$FUZZ_BUILD/findings/$name/" "${dict[@]}" "$work" "${seeds[@]}" \
         >/dev/null 2>&1 || true)
     local runs findings
     runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | awk '/^stat::number_of_executed_units:/ { sum += $2 } END { print sum + 0 }')
     # A timeout or slow input that runs quickly on its own was the machine's load, not a finding.
-    local artifact
+    local artifact load=0 note=""
     for artifact in $(find "$FUZZ_BUILD/findings/$name" -maxdepth 1 -type f \( -name 'timeout-*' -o -name 'slow-unit-*' \) -newer "$logs"); do
-        if timeout 60 "$binary" -timeout=20 -rss_limit_mb=2560 "$artifact" >/dev/null 2>&1; then
+        if "${PINNED[@]}" timeout 60 "$binary" -timeout=20 -rss_limit_mb=2560 "$artifact" >/dev/null 2>&1; then
             mkdir -p "$FUZZ_BUILD/findings/$name/load" && mv "$artifact" "$FUZZ_BUILD/findings/$name/load/"
+            load=$((load + 1))
         fi
     done
+    [ $load -eq 0 ] || note="$load timeouts of the machine load set aside (they run quickly alone)"
     findings=$(find "$FUZZ_BUILD/findings/$name" -maxdepth 1 -type f -newer "$logs" | wc -l)
     if [ "$name" != open_file ]; then
         local merged="$FUZZ_BUILD/merged/$name"
         rm -rf "$merged" && mkdir -p "$merged"
-        "$binary" -merge=1 -timeout=20 -rss_limit_mb=2560 "$merged" "$kept" "$work" >/dev/null 2>&1 &&
+        "${PINNED[@]}" "$binary" -merge=1 -timeout=20 -rss_limit_mb=2560 "$merged" "$kept" "$work" >/dev/null 2>&1 &&
             rm -f "$kept"/* && cp "$merged"/* "$kept"/
     fi
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%Y-%m-%dT%H:%MZ)" "$name" "$JOBS" "$SECONDS_EACH" \
-        "$runs" "$findings" >>"$ROOT/fuzz/runs.tsv"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%Y-%m-%dT%H:%MZ)" "$name" "$JOBS" "$SECONDS_EACH" \
+        "$runs" "$findings" "$note" >>"$ROOT/fuzz/runs.tsv"
     echo "$name: $runs executions in $JOBS jobs x $SECONDS_EACH s, $findings new findings (see $FUZZ_BUILD/findings/$name)"
 }
 
-[ -f "$ROOT/fuzz/runs.tsv" ] || printf 'date\tfuzzer\tjobs\tseconds\texecutions\tfindings\n' >"$ROOT/fuzz/runs.tsv"
+[ -f "$ROOT/fuzz/runs.tsv" ] || printf 'date\tfuzzer\tjobs\tseconds\texecutions\tfindings\tnote\n' >"$ROOT/fuzz/runs.tsv"
 for name in "${FUZZERS[@]}"; do run_one "$name" & done
 wait
