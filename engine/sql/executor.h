@@ -18,7 +18,7 @@ struct QueryContext {
     EvalContext eval{};
     std::map<const Expr*, std::shared_ptr<ResultSet>> cache;  // uncorrelated sub-queries, run once
     size_t sortMemory = size_t(64) << 20;  // bytes of rows a sort holds before it spills to a file
-    size_t groupingsSpilled = 0;           // GROUP BYs whose groups outgrew sortMemory
+    size_t spills = 0;  // GROUP BYs, DISTINCTs and UNIONs whose rows outgrew sortMemory
 };
 
 // The row being evaluated: every source's slots, the aggregates of its group, the enclosing

@@ -42,7 +42,45 @@ size_t rowBytes(const Row& row) {
 struct Collected {
     std::vector<Row> rows;
     std::vector<RowId> ids;
-    bool sorted = false;  // in ORDER BY order already
+    bool sorted = false;        // in ORDER BY order already
+    bool deduplicated = false;  // DISTINCT done already
+};
+
+bool sameOutputs(const Row& a, const Row& b, size_t n);
+
+// Removes rows whose outputs repeat an earlier row's, through the spilling sort (so the rows held
+// stay within the sort memory): the first of equal rows is kept, and the rows come out ordered by
+// their outputs, as distinctRows gives them.
+class Deduplicator {
+  public:
+    Deduplicator(size_t outputs, size_t memory)
+        : outputs_(outputs),
+          sorter_(
+              [outputs](const Row& a, const Row& b) {
+                  for (size_t i = 0; i < outputs; ++i) {
+                      const int c = compareForSort(a[i], b[i]);
+                      if (c != 0) return c < 0;
+                  }
+                  return false;
+              },
+              memory) {}
+    void add(Row row, RowId id) { sorter_.add(std::move(row), id); }
+    Collected drain(bool withIds, QueryContext& ctx) {
+        if (sorter_.spilledRuns() > 0) ++ctx.spills;
+        Collected kept;
+        kept.deduplicated = true;
+        sorter_.drain([&](Row& r, RowId id) {
+            if (!kept.rows.empty() && sameOutputs(kept.rows.back(), r, outputs_)) return true;
+            kept.rows.push_back(std::move(r));
+            if (withIds) kept.ids.push_back(id);
+            return true;
+        });
+        return kept;
+    }
+
+  private:
+    size_t outputs_;
+    SpillingSorter sorter_;
 };
 
 // With `idsOnly`, only the outputs that ORDER BY names are evaluated (the caller wants row ids).
@@ -124,6 +162,16 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
             limit = options.maxRows;
             if (plan.top && !plan.topPercent) limit = std::min(limit, topCount(plan, SIZE_MAX));
         }
+        if (plan.distinct && !plan.unionNext) {
+            Deduplicator distinct(plan.outputs.size(), ctx.sortMemory);
+            forEachRow(plan, ctx, env, [&](Env& e) {
+                distinct.add(
+                    project(plan, e, ctx, options.idsOnly),
+                    wantIds && !e.rowIds.empty() ? e.rowIds[options.rowIdSource] : RowId{});
+                return true;
+            });
+            return distinct.drain(wantIds, ctx);
+        }
         forEachRow(plan, ctx, env, [&](Env& e) {
             Row r = project(plan, e, ctx, options.idsOnly);
             if (out.rows.size() >= limit) {  // TOP keeps the rows tied with the last one
@@ -168,7 +216,7 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
                 if (spilled || (keys > 0 && heldBytes > ctx.sortMemory)) {
                     if (!spilled) {
                         spilled = std::make_unique<SpillingSorter>(keyLess, ctx.sortMemory);
-                        ++ctx.groupingsSpilled;
+                        ++ctx.spills;
                     }
                     Row r(key);
                     r.reserve(keys + aggregates + e.row.size());
@@ -280,19 +328,31 @@ ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
     Collected c = collect(plan, ctx, options);
     const size_t outputs = plan.outputs.size();
     if (plan.unionNext) {
-        bool dedupe = false;
-        for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get()) {
+        bool dedupe = false;  // one UNION without ALL in the chain removes duplicates from all
+        for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get())
             if (!member->unionAll) dedupe = true;
+        std::optional<Deduplicator> distinct;
+        const bool withIds = !c.ids.empty();
+        if (dedupe) {
+            distinct.emplace(outputs, ctx.sortMemory);
+            for (size_t i = 0; i < c.rows.size(); ++i)
+                distinct->add(std::move(c.rows[i]), i < c.ids.size() ? c.ids[i] : RowId{});
+            c.rows = {};
+        }
+        for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get()) {
             RunOptions memberOptions;
             memberOptions.outer = options.outer;
             ResultSet more = runQuery(*member->unionNext, ctx, memberOptions);
             for (Row& r : more.rows) {
                 r.resize(outputs + plan.order.size());
-                c.rows.push_back(std::move(r));
+                if (distinct)
+                    distinct->add(std::move(r), RowId{});
+                else
+                    c.rows.push_back(std::move(r));
             }
         }
-        if (dedupe) distinctRows(c, outputs);
-    } else if (plan.distinct) {
+        if (distinct) c = distinct->drain(withIds, ctx);
+    } else if (plan.distinct && !c.deduplicated) {
         distinctRows(c, outputs);
     }
     if (!plan.order.empty() && !orderServedByIndex(plan) && !c.sorted) sortRows(plan, c);

@@ -1,8 +1,11 @@
-// GROUP BY with groups that outgrow the memory given to the query: the groups past the budget go
-// through temporary files and come back merged with those held, so the rows (their order, every
-// aggregate including First and Last, HAVING) are those of a run with memory to spare.
+// GROUP BY, DISTINCT and UNION with rows that outgrow the memory given to the query: the groups
+// past the budget, or the rows to deduplicate, go through temporary files and come back merged,
+// so the rows (their order, every aggregate including First and Last, HAVING, which of equal rows
+// is kept) are those of a run with memory to spare.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,7 @@
 namespace tabrook {
 namespace {
 
-class GroupSpill : public ::testing::Test {
+class SpilledRows : public ::testing::Test {
   protected:
     void SetUp() override {
         path = dir.file("g.mdb");
@@ -47,7 +50,7 @@ class GroupSpill : public ::testing::Test {
         sql::QueryContext ctx{*jet};
         ctx.sortMemory = memory;
         const sql::ResultSet result = sql::runQuery(*plan, ctx);
-        spilled = ctx.groupingsSpilled > 0;
+        spilled = ctx.spills > 0;
         std::vector<std::string> rows;
         for (const sql::Row& r : result.rows) {
             std::string line;
@@ -61,7 +64,7 @@ class GroupSpill : public ::testing::Test {
     std::string path;
 };
 
-TEST_F(GroupSpill, SpilledGroupsGiveTheRowsOfGroupsHeldInMemory) {
+TEST_F(SpilledRows, SpilledRowsGiveTheRowsHeldInMemoryGive) {
     const char* queries[] = {
         "SELECT Region, Count(*), Count(Shop), Sum(Amount), Avg(Amount), Min(ID), Max(ID), "
         "First(ID), Last(ID), First(Shop), Last(Shop) FROM Sales GROUP BY Region",
@@ -69,6 +72,14 @@ TEST_F(GroupSpill, SpilledGroupsGiveTheRowsOfGroupsHeldInMemory) {
         "SELECT Region, Sum(Amount) FROM Sales WHERE ID > 100 GROUP BY Region HAVING Count(*) > 7 "
         "ORDER BY Sum(Amount) DESC, Region",
         "SELECT UCase(Region), Shop Mod 5, Count(*) FROM Sales GROUP BY UCase(Region), Shop Mod 5",
+        // Regions equal but for case: the first one met is kept.
+        "SELECT DISTINCT Region, Shop FROM Sales",
+        "SELECT DISTINCT Region FROM Sales WHERE ID > 10 ORDER BY Region DESC",
+        "SELECT Region, Shop FROM Sales WHERE ID < 2000 UNION SELECT Region, Shop Mod 10 FROM "
+        "Sales",
+        "SELECT Shop FROM Sales UNION ALL SELECT ID FROM Sales WHERE ID < 500 UNION SELECT Shop + "
+        "1 "
+        "FROM Sales ORDER BY 1",
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
@@ -79,6 +90,32 @@ TEST_F(GroupSpill, SpilledGroupsGiveTheRowsOfGroupsHeldInMemory) {
         EXPECT_EQ(run(sql, 4096, spilledSmall), want);
         EXPECT_TRUE(spilledSmall);
     }
+}
+
+TEST_F(SpilledRows, DistinctKeepsTheFirstOfRowsEqualButForCase) {
+    // IDs i and i + 400 share a region number; 400 is 1 more than a multiple of 7, so where one of
+    // the two is a multiple of 7 their regions differ in case.
+    std::vector<std::string> want;
+    for (int i = 0; i < 10; ++i)
+        want.push_back(std::string(i % 7 ? "region" : "REGION") + std::to_string((i * 37) % 400) +
+                       "|");
+    std::sort(want.begin(), want.end(), [](std::string a, std::string b) {
+        for (auto* t : {&a, &b})
+            for (char& ch : *t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return a < b;
+    });
+    const char* queries[] = {
+        "SELECT DISTINCT Region FROM Sales WHERE ID < 10 OR (ID >= 400 AND ID < 410)",
+        "SELECT Region FROM Sales WHERE ID < 10 UNION SELECT Region FROM Sales WHERE ID >= 400 "
+        "AND ID < 410",
+    };
+    for (const char* sql : queries)
+        for (size_t memory : {size_t(1) << 30, size_t(200)}) {
+            SCOPED_TRACE(std::string(sql) + ", " + std::to_string(memory) + " bytes");
+            bool spilled = false;
+            EXPECT_EQ(run(sql, memory, spilled), want);
+            EXPECT_EQ(spilled, memory < 1000);
+        }
 }
 
 }  // namespace
