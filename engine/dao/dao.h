@@ -81,8 +81,8 @@ public:
     void Append(const Field& field);
     // Deletes a field: from a table definition not yet appended at once; from a stored table in
     // one change, its values dropped from every row. 3265 no such field, 3303 a field a
-    // relationship uses, 3280 one an index uses, 3264 the table's only field; 3219 on a
-    // recordset's fields.
+    // relationship uses, 3280 one an index uses, 3264 the table's only field, 3211 while a
+    // recordset on the table is open; 3219 on a recordset's fields.
     void Delete(const std::string& name);
 
     explicit Fields(std::shared_ptr<const std::vector<std::shared_ptr<FieldState>>> items,

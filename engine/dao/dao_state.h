@@ -68,6 +68,10 @@ struct TableDefState {
     bool dropped = false;  // deleted, or its creation rolled back: the object is invalid
     std::shared_ptr<FieldList> newFields = std::make_shared<FieldList>();
     std::vector<std::shared_ptr<IndexState>> newIndexes;  // appended before the table was stored
+    // Recordsets on the table's rows are noted as they open; a field is not deleted while one of
+    // them is open.
+    void addRecordset(const std::shared_ptr<RecordsetState>& recordset);
+    bool hasOpenRecordset() const;
 
     // The stored definition, read on first use (3049 if it is damaged).
     const TableDefinition& definition();
@@ -81,6 +85,7 @@ private:
     void listFieldsAndIndexes();
     std::shared_ptr<const FieldList> fields_;
     std::vector<std::shared_ptr<IndexState>> indexes_;
+    std::vector<std::weak_ptr<RecordsetState>> recordsets_;
     bool listed_ = false;
     uint64_t listedGeneration_ = 0;
 };

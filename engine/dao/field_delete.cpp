@@ -10,6 +10,7 @@ namespace tabrook {
 
 void Fields::Delete(const std::string& name) {
     constexpr int kInvalidOperation = 3219;
+    constexpr int kTableInUse = 3211;
     if (!table_)
         throw EngineError(kInvalidOperation,
                           "fields cannot be deleted from the fields of a recordset");
@@ -18,6 +19,12 @@ void Fields::Delete(const std::string& name) {
         throw EngineError(3420, "the database of table \"" + table_->entry.name + "\" is closed");
     JetFile& jet = db->jet();
     if (!table_->isNew) {
+        if (table_->hasOpenRecordset())
+            throw EngineError(
+                kTableInUse,
+                "table \"" + table_->entry.name +
+                    "\" is in use by an open recordset; close it before deleting field \"" + name +
+                    "\"");
         dropColumn(jet, table_->entry.name, name);
         return;
     }

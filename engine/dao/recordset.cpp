@@ -153,6 +153,7 @@ Recordset Database::OpenRecordset(const std::string& source, int type) {
     auto rs = std::make_shared<RecordsetState>();
     rs->database = s_;
     rs->table = table;
+    table->addRecordset(rs);
     JetFile& jet = s_->jet();
     rs->rows = listTableRows(jet.pager(), table->definition());
     rs->type = type;

@@ -39,6 +39,7 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
         if (auto ordered = indexOrderedRows(*db, statement)) {
             // Every field of the table, in its order, as SELECT * gives them.
             rs->table = std::move(ordered->table);
+            rs->table->addRecordset(rs);
             for (const auto& field : *rs->table->fields()) {
                 auto bound = std::make_shared<FieldState>(*field);
                 bound->recordset = rs;
@@ -54,6 +55,7 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
     if (type == dbOpenDynaset && run.tdefPage) {
         for (const auto& candidate : db->tableList())
             if (candidate->entry.tdefPage() == *run.tdefPage) rs->table = candidate;
+        if (rs->table) rs->table->addRecordset(rs);
     }
     if (rs->table) {
         const auto& tableFields = *rs->table->fields();

@@ -1,4 +1,5 @@
 // TableDef, Fields and Field objects over the stored table definitions.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -85,6 +86,21 @@ void TableDefState::listFieldsAndIndexes() {
     indexes_ = std::move(indexes);
     listed_ = true;
     listedGeneration_ = generation;
+}
+
+void TableDefState::addRecordset(const std::shared_ptr<RecordsetState>& recordset) {
+    std::erase_if(recordsets_, [](const std::weak_ptr<RecordsetState>& r) {
+        const auto rs = r.lock();
+        return !rs || !rs->open;
+    });
+    recordsets_.push_back(recordset);
+}
+
+bool TableDefState::hasOpenRecordset() const {
+    return std::any_of(recordsets_.begin(), recordsets_.end(), [](const std::weak_ptr<RecordsetState>& r) {
+        const auto rs = r.lock();
+        return rs && rs->open;
+    });
 }
 
 std::shared_ptr<const FieldList> TableDefState::fields() {

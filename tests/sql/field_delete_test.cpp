@@ -1,6 +1,9 @@
-// Fields.Delete, the object API under ALTER TABLE ... DROP COLUMN, on a table definition not yet
-// stored (the stored case is in drop_column.test and sql_written_files_test.cpp).
+// Fields.Delete, the object API under ALTER TABLE ... DROP COLUMN: on a table definition not yet
+// stored, and on a table a recordset is open on (the rest is in drop_column.test and
+// sql_written_files_test.cpp).
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/dao/dao.h"
 #include "tests/support/fixture_files.h"
@@ -43,6 +46,28 @@ TEST(FieldDelete, ANewTableDefinitionIsStoredWithoutTheDeletedField) {
     EXPECT_EQ(rs.Fields()["C"].GetValue().asLong(), 2);
     EXPECT_EQ(errorOf([&] { rs.Fields().Delete("A"); }), 3219);
     rs.Close();
+    db.Close();
+}
+
+// Its fields would no longer be where the recordset reads them: refused until it is closed.
+TEST(FieldDelete, ATableWithAnOpenRecordsetKeepsItsFields) {
+    TempDir dir;
+    Database db = DBEngine::instance().CreateDatabase(dir.file("open.mdb"));
+    db.Execute("CREATE TABLE T (A LONG, B TEXT(10), C LONG)");
+    db.Execute("INSERT INTO T VALUES (1, 'one', 10)");
+    for (const auto& open : std::vector<std::function<Recordset()>>{
+             [&] { return db.OpenRecordset("T", dbOpenTable); },
+             [&] { return db.OpenRecordset("T", dbOpenSnapshot); },
+             [&] { return db.OpenRecordset("SELECT C, B FROM T WHERE A = 1", dbOpenDynaset); },
+             [&] { return db.OpenRecordset("SELECT * FROM T ORDER BY A", dbOpenDynaset); },
+         }) {
+        Recordset rs = open();
+        EXPECT_EQ(errorOf([&] { db.Execute("ALTER TABLE T DROP COLUMN A"); }), 3211);
+        EXPECT_EQ(rs.Fields()["B"].GetValue().asText(), "one");
+        rs.Close();
+    }
+    db.Execute("ALTER TABLE T DROP COLUMN A");
+    EXPECT_EQ(fieldNames(db.TableDefs()["T"].Fields()), (std::vector<std::string>{"B", "C"}));
     db.Close();
 }
 
