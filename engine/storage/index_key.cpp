@@ -71,8 +71,19 @@ void appendKeySegment(IndexKey& key, DataType type, bool ascending, const Value&
         return;
     }
     if (type == DataType::Text) {
-        const std::string segment = textKeySegment(codePage.encode(value.asText()), ascending);
-        key.insert(key.end(), segment.begin(), segment.end());
+        // The stored bytes are encoded at the key's end, moved aside and replaced by the segment.
+        codePage.encodeAppend(value.asText(), key);
+        const size_t length = key.size() - start;
+        std::array<char, 512> onStack;
+        std::string onHeap;
+        char* stored = onStack.data();
+        if (length > onStack.size()) {
+            onHeap.resize(length);
+            stored = onHeap.data();
+        }
+        if (length > 0) std::memcpy(stored, key.data() + start, length);
+        key.resize(start);
+        appendTextKeySegment(key, std::string_view(stored, length), ascending);
         return;
     }
     key.push_back(kValueFlag);
@@ -119,7 +130,12 @@ std::vector<size_t> keyColumnPositions(const TableDefinition& table, const RealI
 
 IndexKey encodeIndexKey(const TableDefinition& table, const RealIndexDefinition& index,
                         const std::vector<Value>& row, const CodePage& codePage) {
-    const std::vector<size_t> positions = keyColumnPositions(table, index);
+    return encodeIndexKey(table, index, keyColumnPositions(table, index), row, codePage);
+}
+
+IndexKey encodeIndexKey(const TableDefinition& table, const RealIndexDefinition& index,
+                        std::span<const size_t> positions, const std::vector<Value>& row,
+                        const CodePage& codePage) {
     IndexKey key;
     for (size_t k = 0; k < positions.size(); ++k) {
         const ColumnDefinition& column = table.columns[positions[k]];
@@ -129,8 +145,63 @@ IndexKey encodeIndexKey(const TableDefinition& table, const RealIndexDefinition&
 }
 
 bool keyHasNull(const TableDefinition& table, const RealIndexDefinition& index, const std::vector<Value>& row) {
-    for (size_t position : keyColumnPositions(table, index))
+    return keyHasNull(table, keyColumnPositions(table, index), row);
+}
+
+bool keyHasNull(const TableDefinition& table, std::span<const size_t> positions, const std::vector<Value>& row) {
+    for (size_t position : positions)
         if (table.columns[position].type != DataType::Boolean && row.at(position).isNull()) return true;
+    return false;
+}
+
+namespace {
+
+// The length of the value bytes of a non-null segment of `type` starting at key[at] (after its
+// flag), or 0 when the key ends first.
+size_t valueLength(DataType type, std::span<const uint8_t> key, size_t at, uint8_t flip) {
+    auto fixed = [&](size_t n) { return at + n <= key.size() ? n : 0; };
+    switch (type) {
+        case DataType::Boolean:
+        case DataType::Byte: return fixed(1);
+        case DataType::Integer: return fixed(2);
+        case DataType::Long:
+        case DataType::Single: return fixed(4);
+        case DataType::Currency:
+        case DataType::Double:
+        case DataType::Date: return fixed(8);
+        case DataType::Binary:
+        case DataType::Guid:
+            for (size_t end = at + kPiece + 1; end <= key.size(); end += kPiece + 1)
+                if (key[end - 1] != kMoreMarker) return end - at;
+            return 0;
+        case DataType::Text: {
+            size_t end = at;
+            while (end < key.size() && uint8_t(key[end] ^ flip) >= 0x10) ++end;  // primary weights
+            // The diacritic tail: 4-bit values after a leading 0, up to the first 0 after it.
+            for (bool first = true; end < key.size(); first = false) {
+                const uint8_t b = uint8_t(key[end++] ^ flip);
+                if ((!first && (b >> 4) == 0) || (b & 0x0F) == 0) return end - at;
+            }
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool keyBytesHoldNull(const TableDefinition& table, const RealIndexDefinition& index,
+                      std::span<const uint8_t> key) {
+    size_t at = 0;
+    for (const IndexColumn& column : index.columns) {
+        const ColumnDefinition* definition = table.columnByNumber(column.columnNumber);
+        if (!definition || at >= key.size()) return false;
+        const uint8_t flip = column.ascending ? 0x00 : 0xFF;
+        if (definition->type != DataType::Boolean && uint8_t(key[at] ^ flip) == kNullFlag) return true;
+        const size_t length = valueLength(definition->type, key, at + 1, flip);
+        if (length == 0) return false;
+        at += 1 + length;
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/storage/code_page.h"
@@ -26,11 +27,20 @@ std::vector<size_t> keyColumnPositions(const TableDefinition& table, const RealI
 IndexKey encodeIndexKey(const TableDefinition& table, const RealIndexDefinition& index,
                         const std::vector<Value>& row, const CodePage& codePage);
 
+// The same with the index's key column positions (keyColumnPositions) known.
+IndexKey encodeIndexKey(const TableDefinition& table, const RealIndexDefinition& index,
+                        std::span<const size_t> positions, const std::vector<Value>& row,
+                        const CodePage& codePage);
+
 // Whether the index stores an entry for this row: not when it ignores nulls and every key column
 // is Null (Booleans are never Null).
 bool indexHoldsRow(const TableDefinition& table, const RealIndexDefinition& index,
                    const std::vector<Value>& row);
 // Whether any key column of the row is Null.
 bool keyHasNull(const TableDefinition& table, const RealIndexDefinition& index, const std::vector<Value>& row);
+bool keyHasNull(const TableDefinition& table, std::span<const size_t> positions, const std::vector<Value>& row);
+// The same read from a stored key's bytes (false when they do not parse as the index's segments).
+bool keyBytesHoldNull(const TableDefinition& table, const RealIndexDefinition& index,
+                      std::span<const uint8_t> key);
 
 }  // namespace tabrook

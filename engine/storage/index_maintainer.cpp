@@ -21,18 +21,26 @@ constexpr size_t kDistinctKeys = 4;     // its second u32
 constexpr size_t kTdefHeader = 8;
 constexpr size_t kNextTdefAt = 4;
 
+void putU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
 }  // namespace
 
 IndexMaintainer::IndexMaintainer(PageSpace& space, TableDefinition& table, const CodePage& codePage)
     : space_(space), table_(table), codePage_(codePage) {
-    for (const auto& index : table_.realIndexes)
-        for (size_t position : keyColumnPositions(table_, index))
+    for (size_t r = 0; r < table_.realIndexes.size(); ++r) {
+        positions_.push_back(keyColumnPositions(table_, table_.realIndexes[r]));
+        primary_.push_back(isPrimaryKey(r));
+        for (size_t position : positions_.back())
             if (std::find(indexedColumns_.begin(), indexedColumns_.end(), position) ==
                 indexedColumns_.end())
                 indexedColumns_.push_back(position);
+    }
 }
 
 std::vector<Value> IndexMaintainer::keyValues(const std::vector<Value>& values) const {
+    if (indexedColumns_.empty()) return {};  // nothing reads them
     std::vector<Value> kept(table_.columns.size());
     for (size_t position : indexedColumns_) kept[position] = values.at(position);
     return kept;
@@ -52,7 +60,7 @@ std::vector<Value> IndexMaintainer::storedKeyValues(RowId home) {
 std::optional<IndexKey> IndexMaintainer::keyOf(size_t r, const std::vector<Value>& values) const {
     const RealIndexDefinition& index = table_.realIndexes[r];
     if (!indexHoldsRow(table_, index, values)) return std::nullopt;
-    return encodeIndexKey(table_, index, values, codePage_);
+    return encodeIndexKey(table_, index, positions_[r], values, codePage_);
 }
 
 std::string IndexMaintainer::indexName(size_t r) const {
@@ -72,8 +80,8 @@ bool IndexMaintainer::isPrimaryKey(size_t r) const {
 uint32_t IndexMaintainer::checkKey(size_t r, const std::vector<Value>& values,
                                    const std::optional<IndexKey>& key) {
     const RealIndexDefinition& index = table_.realIndexes[r];
-    const std::vector<size_t> positions = keyColumnPositions(table_, index);
-    const bool primary = isPrimaryKey(r);
+    const std::vector<size_t>& positions = positions_[r];
+    const bool primary = primary_[r];
     if ((index.flags & indexflag::Required) || primary)
         for (size_t position : positions)
             if (table_.columns[position].type != DataType::Boolean && values[position].isNull())
@@ -88,7 +96,8 @@ uint32_t IndexMaintainer::checkKey(size_t r, const std::vector<Value>& values,
                                            " bytes long, more than the " +
                                            std::to_string(kMaxIndexKeyLength) +
                                            " an index entry can hold");
-    if (!(index.flags & indexflag::Unique) || !key || keyHasNull(table_, index, values)) return 0;
+    if (!(index.flags & indexflag::Unique) || !key || keyHasNull(table_, positions, values))
+        return 0;
     IndexTree tree(space_, table_.tdefPage, index.rootPage, index.mapPointer, table_.name);
     uint32_t leaf = 0;
     if (!tree.containsKey(*key, &leaf)) return leaf;
@@ -161,6 +170,10 @@ void IndexMaintainer::writeStatistics(size_t r) {
     Pager& pager = space_.pager();
     const uint32_t value = table_.realIndexes[r].distinctKeys;
     const size_t offset = kStatisticsAt + 8 * r + kDistinctKeys;
+    if (offset + 4 <= kPageSize) {
+        putU32(pager.modify(table_.tdefPage).data() + offset, value);
+        return;
+    }
     for (size_t i = 0; i < 4; ++i) {
         size_t at = offset + i;
         uint32_t page = table_.tdefPage;

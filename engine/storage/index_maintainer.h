@@ -30,7 +30,8 @@ class IndexMaintainer {
     IndexMaintainer(PageSpace& space, TableDefinition& table, const CodePage& codePage);
 
     bool hasIndexes() const { return !table_.realIndexes.empty(); }
-    // A copy of `values` (descriptor order) with only the indexed columns kept, the rest Null.
+    // A copy of `values` (descriptor order) with only the indexed columns kept, the rest Null;
+    // empty when the table has no index.
     std::vector<Value> keyValues(const std::vector<Value>& values) const;
     // The indexed columns of the stored row at `home` (following a pointer row), the rest Null.
     std::vector<Value> storedKeyValues(RowId home);
@@ -60,7 +61,9 @@ class IndexMaintainer {
     PageSpace& space_;
     TableDefinition& table_;
     const CodePage& codePage_;
-    std::vector<size_t> indexedColumns_;  // descriptor positions used by any index
+    std::vector<size_t> indexedColumns_;          // descriptor positions used by any index
+    std::vector<std::vector<size_t>> positions_;  // per real index: its key columns' positions
+    std::vector<bool> primary_;                   // per real index: the primary key's
 };
 
 }  // namespace tabrook

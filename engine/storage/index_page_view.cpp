@@ -43,6 +43,28 @@ int compareSpans(std::span<const uint8_t> a, std::span<const uint8_t> b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// Bits counted per byte, then summed (no instruction for it is assumed).
+uint64_t bitsPerByte(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+}
+
+size_t setBits(uint64_t x) {
+    return size_t((bitsPerByte(x) * 0x0101010101010101ull) >> 56);
+}
+
+// The position of the r-th set bit of `bits` (from 0), which has more than r set bits.
+size_t selectBit(uint64_t bits, size_t r) {
+    const uint64_t sums = bitsPerByte(bits) * 0x0101010101010101ull;  // byte b: bytes 0..b
+    size_t byte = 0;
+    while (((sums >> (8 * byte)) & 0xFF) <= r) ++byte;
+    const size_t before = byte == 0 ? 0 : size_t((sums >> (8 * (byte - 1))) & 0xFF);
+    uint32_t within = uint32_t((bits >> (8 * byte)) & 0xFF);
+    for (size_t skip = r - before; skip > 0; --skip) within &= within - 1;
+    return 8 * byte + size_t(std::countr_zero(within));
+}
+
 void copyBytes(uint8_t* to, std::span<const uint8_t> from) {
     if (!from.empty()) std::memcpy(to, from.data(), from.size());
 }
@@ -54,54 +76,84 @@ void putU32(uint8_t* p, uint32_t v) {
 }  // namespace
 
 IndexPageView::IndexPageView(const PageBytes& bytes, uint32_t number, const DamageSite& where)
-    : bytes_(bytes) {
-    const DamageSite site{where.table, number};
+    : bytes_(bytes), site_{where.table, number} {
     if (bytes[0] != kIndexLeafPage && bytes[0] != kIndexIntermediatePage)
-        raiseDamage(site, "expected an index page");
+        raiseDamage(site_, "expected an index page");
     leaf_ = bytes[0] == kIndexLeafPage;
     prefix_ = bytes[kPrefixAt];
     const size_t free = readU16(bytes.data() + kFreeAt);
-    if (free > kIndexEntrySpace) raiseDamage(site, "an index page's free count is too large");
+    if (free > kIndexEntrySpace) raiseDamage(site_, "an index page's free count is too large");
     const size_t end = kPageSize - free;
 
-    // Entry starts: 0xF8, then every offset after it that the bitmask marks (bit k marks 0xF8 + k),
-    // read eight bytes at a time: most of the mask is zero.
+    // Bit k of the mask marks an entry starting at 0xF8 + k; the first entry's start is implied.
     static_assert(std::endian::native == std::endian::little,
                   "the bitmask is read as little-endian words");
-    constexpr size_t kMaskBits = kPageSize - kIndexEntriesStart + 1;  // offsets 0xF8 ... 0x800
     constexpr size_t kMaskBytes = (kMaskBits + 7) / 8;
-    uint16_t* out = starts_.data();
-    if (end > kIndexEntriesStart) *out++ = uint16_t(kIndexEntriesStart);
-    for (size_t byte = 0; byte < kMaskBytes; byte += 8) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, bytes.data() + kMaskAt + byte, std::min<size_t>(8, kMaskBytes - byte));
-        if (byte == 0) bits &= ~uint64_t(1);  // the first entry's start is implied
-        const size_t first = byte * 8;
-        if (first + 64 > kMaskBits)
-            bits &= (uint64_t(1) << (kMaskBits - first)) - 1;  // past the page
-        while (bits != 0) {
-            *out++ = uint16_t(kIndexEntriesStart + first + size_t(__builtin_ctzll(bits)));
-            bits &= bits - 1;
-        }
+    words_[kMaskWords - 1] = 0;
+    std::memcpy(words_.data(), bytes.data() + kMaskAt, kMaskBytes);
+    words_[0] &= ~uint64_t(1);
+    words_[kMaskWords - 1] &= (uint64_t(1) << (kMaskBits - 64 * (kMaskWords - 1))) - 1;
+    size_t highest = 0;  // the last marked offset after 0xF8, 0 when none is
+    rank_[0] = 0;
+    for (size_t w = kMaskWords + 1; w < rank_.size(); ++w) rank_[w] = UINT16_MAX;
+    for (size_t w = 0; w < kMaskWords; ++w) {
+        rank_[w + 1] = uint16_t(rank_[w] + setBits(words_[w]));
+        if (words_[w] != 0) highest = 64 * w + 63 - size_t(std::countl_zero(words_[w]));
     }
-    const size_t starts = size_t(out - starts_.data());
-    if (starts > 0 && starts_[starts - 1] > end)
-        raiseDamage(site, "an index page marks an entry past its used bytes");
-    if (end > kIndexEntriesStart && starts_[starts - 1] != end)
-        raiseDamage(site, "an index page's bitmask does not mark the end of its entries");
-    if (end == kIndexEntriesStart && starts > 0)
-        raiseDamage(site, "an empty index page marks entries");
-    count_ = starts == 0 ? 0 : starts - 1;
+    const size_t marked = rank_[kMaskWords];
+    if (highest != 0 && kIndexEntriesStart + highest > end)
+        raiseDamage(site_, "an index page marks an entry past its used bytes");
+    if (end > kIndexEntriesStart && kIndexEntriesStart + highest != end)
+        raiseDamage(site_, "an index page's bitmask does not mark the end of its entries");
+    if (end == kIndexEntriesStart && marked > 0)
+        raiseDamage(site_, "an empty index page marks entries");
+    count_ = end == kIndexEntriesStart ? 0 : marked;
     if (count_ == 0) return;
+    first_ = bit(0);
+    if (prefix_ > first_)
+        raiseDamage(site_, "an index page's prefix is longer than its first entry");
+    stored(0);
+}
 
+size_t IndexPageView::bit(size_t k) const {
+    size_t w = 0;  // the last word whose rank is at most k
+    for (size_t step = 16; step > 0; step /= 2) w += rank_[w + step] <= k ? step : 0;
+    return 64 * w + selectBit(words_[w], k - rank_[w]);
+}
+
+IndexPageView::Span IndexPageView::stored(size_t i) const {
+    size_t begin = kIndexEntriesStart, end;
+    if (i == 0) {
+        end = kIndexEntriesStart + first_;
+    } else {
+        // Entry i ends at the set bit after the one it starts at.
+        const size_t from = bit(i - 1);
+        begin += from;
+        size_t w = from / 64;
+        uint64_t after = words_[w] & ~((uint64_t(2) << (from % 64)) - 1);
+        while (after == 0 && w + 1 < kMaskWords) after = words_[++w];
+        if (after == 0) raiseDamage(site_, "an index page has fewer entries than asked for");
+        end = kIndexEntriesStart + 64 * w + size_t(std::countr_zero(after));
+    }
     const size_t pointerSize = kRowPointerSize + (leaf_ ? 0 : kChildSize);
-    const size_t firstLength = size_t(starts_[1] - starts_[0]);
-    if (prefix_ > firstLength)
-        raiseDamage(site, "an index page's prefix is longer than its first entry");
-    size_t shortest = firstLength;
-    for (size_t i = 1; i < count_; ++i)
-        shortest = std::min<size_t>(shortest, size_t(starts_[i + 1] - starts_[i]) + prefix_);
-    if (shortest < pointerSize + 1) raiseDamage(site, "an index entry is too short");
+    if (end - begin + (i == 0 ? 0 : prefix_) < pointerSize + 1)
+        raiseDamage(site_, "an index entry is too short");
+    return {begin, end};
+}
+
+void IndexPageView::allStarts(uint16_t* out) const {
+    const uint16_t* const first = out;
+    *out++ = uint16_t(kIndexEntriesStart);
+    size_t shortest = SIZE_MAX;
+    for (size_t w = 0; w < kMaskWords; ++w)
+        for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+            *out = uint16_t(kIndexEntriesStart + 64 * w + size_t(std::countr_zero(bits)));
+            if (out - first > 1) shortest = std::min<size_t>(shortest, size_t(out[0] - out[-1]));
+            ++out;
+        }
+    const size_t pointerSize = kRowPointerSize + (leaf_ ? 0 : kChildSize);
+    if (shortest != SIZE_MAX && shortest + prefix_ < pointerSize + 1)
+        raiseDamage(site_, "an index entry is too short");
 }
 
 uint32_t IndexPageView::owner() const {
@@ -119,35 +171,45 @@ uint32_t IndexPageView::tail() const {
 
 // The stored form of entry i is the first entry's first `prefix` stored bytes (none for the first
 // entry) followed by its own stored bytes; on intermediate pages its last four bytes are the child.
-std::span<const uint8_t> IndexPageView::head(size_t i) const {
+std::span<const uint8_t> IndexPageView::headOf(size_t i, Span at) const {
     if (i == 0) return {};
-    const size_t own = size_t(starts_[i + 1] - starts_[i]);
+    const size_t own = at.end - at.begin;
     const size_t childInHead = leaf_ || own >= kChildSize ? 0 : kChildSize - own;
-    return std::span(bytes_.data() + starts_[0], prefix_ - childInHead);
+    return std::span(bytes_.data() + kIndexEntriesStart, prefix_ - childInHead);
+}
+
+std::span<const uint8_t> IndexPageView::restOf(Span at) const {
+    const size_t own = at.end - at.begin;
+    const size_t childHere = leaf_ ? 0 : std::min(own, kChildSize);
+    return std::span(bytes_.data() + at.begin, own - childHere);
+}
+
+std::span<const uint8_t> IndexPageView::head(size_t i) const {
+    return headOf(i, stored(i));
 }
 
 std::span<const uint8_t> IndexPageView::rest(size_t i) const {
-    const size_t own = size_t(starts_[i + 1] - starts_[i]);
-    const size_t childHere = leaf_ ? 0 : std::min(own, kChildSize);
-    return std::span(bytes_.data() + starts_[i], own - childHere);
+    return restOf(stored(i));
 }
 
 uint32_t IndexPageView::child(size_t i) const {
-    const Pieces stored{
-        i == 0 ? std::span<const uint8_t>() : std::span(bytes_.data() + starts_[0], prefix_),
-        std::span(bytes_.data() + starts_[i], size_t(starts_[i + 1] - starts_[i]))};
-    const size_t at = stored.size() - kChildSize;
-    return (uint32_t(stored[at]) << 24) | (uint32_t(stored[at + 1]) << 16) |
-           (uint32_t(stored[at + 2]) << 8) | stored[at + 3];
+    const Span at = stored(i);
+    const Pieces pieces{i == 0 ? std::span<const uint8_t>()
+                               : std::span(bytes_.data() + kIndexEntriesStart, prefix_),
+                        std::span(bytes_.data() + at.begin, at.end - at.begin)};
+    const size_t last = pieces.size() - kChildSize;
+    return (uint32_t(pieces[last]) << 24) | (uint32_t(pieces[last + 1]) << 16) |
+           (uint32_t(pieces[last + 2]) << 8) | pieces[last + 3];
 }
 
 int IndexPageView::compare(size_t i, std::span<const uint8_t> target) const {
-    const auto h = head(i);
+    const Span at = stored(i);
+    const auto h = headOf(i, at);
     const size_t n = std::min(h.size(), target.size());
     if (n > 0)
         if (const int c = std::memcmp(h.data(), target.data(), n)) return c;
     if (target.size() < h.size()) return 1;
-    return compareSpans(rest(i), target.subspan(h.size()));
+    return compareSpans(restOf(at), target.subspan(h.size()));
 }
 
 size_t IndexPageView::lowerBound(std::span<const uint8_t> target) const {
@@ -163,8 +225,9 @@ size_t IndexPageView::lowerBound(std::span<const uint8_t> target) const {
 }
 
 bool IndexPageView::hasKey(size_t i, std::span<const uint8_t> key) const {
-    if (length(i) != key.size() + kRowPointerSize) return false;
-    const auto h = head(i), r = rest(i);
+    const Span at = stored(i);
+    const auto h = headOf(i, at), r = restOf(at);
+    if (h.size() + r.size() != key.size() + kRowPointerSize) return false;
     const size_t inHead = std::min(h.size(), key.size());
     if (inHead > 0 && std::memcmp(h.data(), key.data(), inHead) != 0) return false;
     const size_t inRest = key.size() - inHead;
@@ -173,7 +236,8 @@ bool IndexPageView::hasKey(size_t i, std::span<const uint8_t> key) const {
 
 IndexEntry IndexPageView::entry(size_t i) const {
     IndexEntry out;
-    const auto h = head(i), r = rest(i);
+    const Span at = stored(i);
+    const auto h = headOf(i, at), r = restOf(at);
     out.bytes.reserve(h.size() + r.size());
     out.bytes.assign(h.begin(), h.end());
     out.bytes.insert(out.bytes.end(), r.begin(), r.end());
@@ -181,24 +245,82 @@ IndexEntry IndexPageView::entry(size_t i) const {
     return out;
 }
 
-std::optional<PageBytes> IndexPageView::withEntry(size_t at, std::span<const uint8_t> added) const {
+std::optional<size_t> IndexPageView::prefixWith(size_t at, std::span<const uint8_t> added) const {
     if (!leaf_) return std::nullopt;
     const size_t n = count_ + 1;
+    const size_t end = kPageSize - readU16(bytes_.data() + kFreeAt);
+    // Every entry but the first is stored without the page's prefix.
+    const size_t used = end - kIndexEntriesStart;
+    const size_t total = added.size() + used + (count_ == 0 ? 0 : (count_ - 1) * prefix_);
+    if (total <= kIndexEntrySpace) return 0;
+    // The prefix all entries share with the first, as commonPrefix finds it: the entries are in
+    // order, so it is the one the first shares with the last.
     auto piecesOf = [&](size_t k) {  // entry k of the new page
         if (k == at) return Pieces{added, {}};
         const size_t i = k < at ? k : k - 1;
-        return Pieces{head(i), rest(i)};
+        const Span span = stored(i);
+        return Pieces{headOf(i, span), restOf(span)};
     };
-    // Every entry but the first is stored without the page's prefix.
-    const size_t used = count_ == 0 ? 0 : size_t(starts_[count_] - starts_[0]);
-    const size_t total = added.size() + used + (count_ == 0 ? 0 : (count_ - 1) * prefix_);
-    size_t prefix = 0;
-    if (total > kIndexEntrySpace) {
-        // The prefix all entries share with the first, as commonPrefix finds it: the entries are
-        // in order, so it is the one the first shares with the last.
-        prefix = std::min(sharedLength(piecesOf(0), piecesOf(n - 1), 0, SIZE_MAX), kMaxPrefix);
-        if (total - (n - 1) * prefix > kIndexEntrySpace) return std::nullopt;
+    const size_t prefix =
+        std::min(sharedLength(piecesOf(0), piecesOf(n - 1), 0, SIZE_MAX), kMaxPrefix);
+    if (total - (n - 1) * prefix > kIndexEntrySpace) return std::nullopt;
+    return prefix;
+}
+
+bool IndexPageView::canAddInPlace(size_t at, std::span<const uint8_t> added) const {
+    if (at == 0) return false;
+    const std::optional<size_t> prefix = prefixWith(at, added);
+    return prefix && *prefix == prefix_;
+}
+
+void IndexPageView::addInPlace(PageBytes& page, size_t at, std::span<const uint8_t> added) const {
+    const size_t end = kPageSize - readU16(bytes_.data() + kFreeAt);
+    const size_t from = at == count_ ? end : stored(at).begin;
+    const size_t own = added.size() - prefix_;
+    std::memmove(page.data() + from + own, page.data() + from, end - from);
+    std::memcpy(page.data() + from, added.data() + prefix_, own);
+    // The mask: marks at and after `from` move up by `own`; `from` starts the new entry.
+    constexpr size_t kMaskBytes = (kMaskBits + 7) / 8;
+    std::array<uint64_t, kMaskWords> mask{}, moved{};
+    std::memcpy(mask.data(), page.data() + kMaskAt, kMaskBytes);
+    const size_t first = from - kIndexEntriesStart;
+    const size_t words = own / 64, bits = own % 64;
+    for (size_t w = kMaskWords; w-- > 0;) {
+        uint64_t high = mask[w];
+        if (w == first / 64)
+            high &= ~((uint64_t(1) << (first % 64)) - 1);
+        else if (w < first / 64)
+            high = 0;
+        if (high == 0) continue;
+        mask[w] ^= high;
+        if (w + words < kMaskWords) moved[w + words] |= high << bits;
+        if (bits != 0 && w + words + 1 < kMaskWords) moved[w + words + 1] |= high >> (64 - bits);
     }
+    for (size_t w = 0; w < kMaskWords; ++w) mask[w] |= moved[w];
+    mask[first / 64] |= uint64_t(1) << (first % 64);
+    std::memcpy(page.data() + kMaskAt, mask.data(), kMaskBytes);
+    const uint16_t free = uint16_t(kPageSize - end - own);
+    page[kFreeAt] = uint8_t(free);
+    page[kFreeAt + 1] = uint8_t(free >> 8);
+}
+
+std::optional<PageBytes> IndexPageView::withEntry(size_t at, std::span<const uint8_t> added) const {
+    if (!leaf_) return std::nullopt;
+    const size_t n = count_ + 1;
+    const std::optional<size_t> fitting = prefixWith(at, added);
+    if (!fitting) return std::nullopt;
+    const size_t prefix = *fitting;
+    std::array<uint16_t, kIndexEntrySpace + 2> starts;  // stored entry i: [starts[i], starts[i+1])
+    allStarts(starts.data());
+    auto piecesOf = [&](size_t k) {  // entry k of the new page
+        if (k == at) return Pieces{added, {}};
+        const size_t i = k < at ? k : k - 1;
+        const std::span<const uint8_t> own(bytes_.data() + starts[i],
+                                           size_t(starts[i + 1] - starts[i]));
+        return Pieces{
+            i == 0 ? std::span<const uint8_t>() : std::span(bytes_.data() + starts[0], prefix_),
+            own};
+    };
 
     PageBytes out{};
     size_t offset = kIndexEntriesStart;
@@ -208,15 +330,15 @@ std::optional<PageBytes> IndexPageView::withEntry(size_t at, std::span<const uin
     };
     if (at > 0 && prefix == prefix_) {
         // The entries around the new one keep their stored bytes: two block copies.
-        const size_t before = size_t(starts_[at] - starts_[0]),
-                     after = size_t(starts_[count_] - starts_[at]);
+        const size_t before = size_t(starts[at] - starts[0]),
+                     after = size_t(starts[count_] - starts[at]);
         const size_t own = added.size() - prefix;
-        std::memcpy(out.data() + offset, bytes_.data() + starts_[0], before);
+        std::memcpy(out.data() + offset, bytes_.data() + starts[0], before);
         std::memcpy(out.data() + offset + before, added.data() + prefix, own);
         if (after > 0)
-            std::memcpy(out.data() + offset + before + own, bytes_.data() + starts_[at], after);
-        for (size_t i = 1; i <= count_; ++i) mark(starts_[i] + (i >= at ? own : 0));
-        mark(starts_[at]);
+            std::memcpy(out.data() + offset + before + own, bytes_.data() + starts[at], after);
+        for (size_t i = 1; i <= count_; ++i) mark(starts[i] + (i >= at ? own : 0));
+        mark(starts[at]);
         offset += before + own + after;
     } else {
         for (size_t k = 0; k < n; ++k) {

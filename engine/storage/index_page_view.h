@@ -1,6 +1,8 @@
 // IndexPageView: an index page read where it lies, without copying its entries: the header, the
-// entry starts from the bitmask, comparisons and searches on full entries, and a leaf image with
-// one more entry. The same checks as decodeIndexPage; damage is reported against the page.
+// entry starts found in the bitmask as they are needed (bits counted once per 64-bit word, so a
+// search costs a few lookups, not a pass over every entry), comparisons and searches on full
+// entries, and a leaf image with one more entry. The same checks as decodeIndexPage; a damaged
+// entry is reported against the page when it is first read.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@ namespace tabrook {
 
 class IndexPageView {
   public:
+    // `page` and the text `site.table` names must outlive the view.
     IndexPageView(const PageBytes& page, uint32_t number, const DamageSite& site);
 
     bool leaf() const { return leaf_; }
@@ -41,15 +44,43 @@ class IndexPageView {
     // A leaf's image with `entry` (key ‖ row pointer) added at position `at`, written as
     // encodeIndexPage would write the decoded page with that entry; none when it does not fit.
     std::optional<PageBytes> withEntry(size_t at, std::span<const uint8_t> entry) const;
+    // Whether `entry` can go in at `at` with every other entry keeping its stored bytes (the page
+    // keeps its prefix, the entry is not the first), so that addInPlace can take it.
+    bool canAddInPlace(size_t at, std::span<const uint8_t> entry) const;
+    // Adds it to `page`, the very bytes this view reads, made changeable: afterwards they hold
+    // what withEntry gives, apart from bytes past the entries and header fields it rewrites.
+    // The view is stale after.
+    void addInPlace(PageBytes& page, size_t at, std::span<const uint8_t> entry) const;
 
   private:
-    static constexpr size_t kMaxEntries = kIndexEntrySpace + 1;
+    static constexpr size_t kMaskBits = kPageSize - kIndexEntriesStart + 1;  // 0xF8 ... 0x800
+    static constexpr size_t kMaskWords = (kMaskBits + 63) / 64;
+
+    struct Span {
+        size_t begin, end;  // stored entry i: [begin, end) in the page
+    };
+    // Where stored entry i lies, its length checked against the smallest an entry can be.
+    Span stored(size_t i) const;
+    // The prefix of the leaf with `entry` added at `at`, as encodeIndexPage would choose it; none
+    // when it would not fit.
+    std::optional<size_t> prefixWith(size_t at, std::span<const uint8_t> entry) const;
+    size_t bit(size_t k) const;  // the position of the mask's k-th set bit (from 0)
+    // Every entry start, as the bitmask gives them (count() + 1 values).
+    void allStarts(uint16_t* out) const;
+    std::span<const uint8_t> headOf(size_t i, Span at) const;
+    std::span<const uint8_t> restOf(Span at) const;
 
     const PageBytes& bytes_;
+    DamageSite site_;
     bool leaf_;
     uint8_t prefix_;
     size_t count_ = 0;
-    std::array<uint16_t, kMaxEntries + 1> starts_;  // stored entry i: [starts_[i], starts_[i+1])
+    size_t first_ = 0;  // the first entry's stored length
+    std::array<uint64_t, kMaskWords>
+        words_;  // the mask, bit 0 (implied) and bits past the page clear
+    // rank_[w]: set bits in the words before word w; past the last word, more than any count.
+    std::array<uint16_t, 33> rank_;
+    static_assert(kMaskWords < 32);
 };
 
 }  // namespace tabrook

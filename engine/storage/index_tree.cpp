@@ -23,11 +23,21 @@ size_t storedLength(const IndexPage& page, size_t i, size_t prefix) {
     return page.entries[i].bytes.size() + (page.leaf ? 0 : kChildSize) - (i == 0 ? 0 : prefix);
 }
 
+// Whether entries [from, to) of `page` fit on one page, as fitsOnPage would find for a page of
+// them alone: uncompressed, or a leaf compressed by the prefix its first and last entries share
+// (the entries are in order, so every entry shares it).
 bool fitsPart(const IndexPage& page, size_t from, size_t to) {
-    IndexPage part;
-    part.leaf = page.leaf;
-    part.entries.assign(page.entries.begin() + from, page.entries.begin() + to);
-    return fitsOnPage(part);
+    const size_t childSize = page.leaf ? 0 : kChildSize;
+    size_t total = 0;
+    for (size_t i = from; i < to; ++i) total += page.entries[i].bytes.size() + childSize;
+    if (total <= kIndexEntrySpace) return true;
+    if (!page.leaf || to - from < 2) return false;
+    const auto& first = page.entries[from].bytes;
+    const auto& last = page.entries[to - 1].bytes;
+    const size_t limit = std::min({first.size(), last.size(), size_t(0xFF)});
+    size_t prefix = 0;
+    while (prefix < limit && first[prefix] == last[prefix]) ++prefix;
+    return total - (to - from - 1) * prefix <= kIndexEntrySpace;
 }
 
 // How many entries go to the left page when `page` splits: all but the last when it was just
@@ -134,12 +144,16 @@ std::optional<bool> IndexTree::insertInHintedLeaf(const IndexEntry& entry, uint3
     if (!inside) return std::nullopt;
     if (at < page.count() && page.compare(at, target) == 0)
         raiseDamage({table_, number}, "an index already holds the entry of a row being added");
-    const std::optional<PageBytes> image = page.withEntry(at, target);
-    if (!image) return std::nullopt;
+    const bool inPlace = page.canAddInPlace(at, target);
+    std::optional<PageBytes> image;
+    if (!inPlace && !(image = page.withEntry(at, target))) return std::nullopt;
     const auto key = entry.key();
     const bool keyPresent =
         (at > 0 && page.hasKey(at - 1, key)) || (at < page.count() && page.hasKey(at, key));
-    pager.modify(number) = *image;
+    if (inPlace)
+        page.addInPlace(pager.modify(number), at, target);
+    else
+        pager.modify(number) = *image;
     return keyPresent;
 }
 
@@ -166,8 +180,9 @@ std::optional<bool> IndexTree::insertInPlace(const IndexEntry& entry) {
         if (at < page.count() && page.compare(at, target) == 0)
             raiseDamage({table_, number}, "an index already holds the entry of a row being added");
         if (at == page.count() && named) return std::nullopt;
-        const std::optional<PageBytes> image = page.withEntry(at, target);
-        if (!image) return std::nullopt;
+        const bool inPlace = page.canAddInPlace(at, target);
+        std::optional<PageBytes> image;
+        if (!inPlace && !(image = page.withEntry(at, target))) return std::nullopt;
         // Entries of one key lie together, ordered by row: the same key is a neighbour, on this
         // leaf or, at its ends, on the next leaf over.
         const auto key = entry.key();
@@ -182,7 +197,10 @@ std::optional<bool> IndexTree::insertInPlace(const IndexEntry& entry) {
             keyPresent = neighbourHasKey(page.previous(), true);
         if (!keyPresent && at == page.count() && page.next() != 0)
             keyPresent = neighbourHasKey(page.next(), false);
-        pager.modify(number) = *image;
+        if (inPlace)
+            page.addInPlace(pager.modify(number), at, target);
+        else
+            pager.modify(number) = *image;
         return keyPresent;
     }
     raiseDamage(site(), "an index tree is deeper than any this engine writes");

@@ -2,33 +2,60 @@
 // (0, each character's diacritic value once per slot, trailing "none" values dropped, 0, even padding).
 #include "engine/storage/text_sort.h"
 
+#include <vector>
+
 namespace tabrook {
 namespace {
 
 constexpr uint8_t kNoDiacritic = 2;
+
+// Appends the sort key of `codePageBytes` to `key` (a std::string or a byte vector).
+template <typename Key>
+void appendSortKey(std::string_view codePageBytes, Key& key) {
+    // The 4-bit values of T: a leading 0, at most two per character, the closing 0 and padding.
+    constexpr size_t kOnStack = 600;
+    std::array<uint8_t, kOnStack> onStack;
+    std::vector<uint8_t> onHeap;
+    uint8_t* tail = onStack.data();
+    if (2 * codePageBytes.size() + 3 > kOnStack) {
+        onHeap.resize(2 * codePageBytes.size() + 3);
+        tail = onHeap.data();
+    }
+    size_t length = 1;
+    tail[0] = 0;
+    size_t marked = 1;  // length of tail up to its last value that is not "none"
+    for (const char ch : codePageBytes) {
+        const TextSortWeight& w = kGeneralTextSort[static_cast<uint8_t>(ch)];
+        key.push_back(static_cast<typename Key::value_type>(w.primary[0]));
+        if (w.primary[1] != 0) key.push_back(static_cast<typename Key::value_type>(w.primary[1]));
+        for (int i = 0; i < w.slots; ++i) {
+            tail[length++] = w.diacritic;
+            if (w.diacritic != kNoDiacritic) marked = length;
+        }
+    }
+    length = marked;
+    tail[length++] = 0;
+    if (length % 2 != 0) tail[length++] = 0;
+    for (size_t i = 0; i < length; i += 2)
+        key.push_back(static_cast<typename Key::value_type>((tail[i] << 4) | tail[i + 1]));
+}
 
 }  // namespace
 
 std::string textSortKey(std::string_view codePageBytes) {
     std::string key;
     key.reserve(codePageBytes.size() * 2 + 2);
-    std::string tail(1, '\0');  // the 4-bit values of T, one per char
-    size_t marked = 1;          // length of tail up to its last value that is not "none"
-    for (const char ch : codePageBytes) {
-        const TextSortWeight& w = kGeneralTextSort[static_cast<uint8_t>(ch)];
-        key.push_back(static_cast<char>(w.primary[0]));
-        if (w.primary[1] != 0) key.push_back(static_cast<char>(w.primary[1]));
-        for (int i = 0; i < w.slots; ++i) {
-            tail.push_back(static_cast<char>(w.diacritic));
-            if (w.diacritic != kNoDiacritic) marked = tail.size();
-        }
-    }
-    tail.resize(marked);
-    tail.push_back('\0');
-    if (tail.size() % 2 != 0) tail.push_back('\0');
-    for (size_t i = 0; i < tail.size(); i += 2)
-        key.push_back(static_cast<char>((tail[i] << 4) | tail[i + 1]));
+    appendSortKey(codePageBytes, key);
     return key;
+}
+
+void appendTextKeySegment(std::vector<uint8_t>& key, std::string_view codePageBytes, bool ascending) {
+    const size_t from = key.size();
+    key.reserve(from + codePageBytes.size() * 2 + 3);
+    key.push_back(0x7F);
+    appendSortKey(codePageBytes, key);
+    if (!ascending)
+        for (size_t i = from; i < key.size(); ++i) key[i] = static_cast<uint8_t>(~key[i]);
 }
 
 std::string textKeySegment(std::string_view codePageBytes, bool ascending) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabrook {
 
@@ -27,6 +28,9 @@ std::string textSortKey(std::string_view codePageBytes);
 // The segment of a non-null text in an index key: flag 7F then the sort key; for a descending
 // column every byte inverted (flag 80).
 std::string textKeySegment(std::string_view codePageBytes, bool ascending);
+
+// The same segment appended to `key`.
+void appendTextKeySegment(std::vector<uint8_t>& key, std::string_view codePageBytes, bool ascending);
 
 // Orders two stored texts by their sort keys (bytewise unsigned, a proper prefix first):
 // negative, 0 or positive.

@@ -109,6 +109,44 @@ TEST(IndexKey, CompoundKeysJoinSegmentsInSlotOrder) {
     EXPECT_THROW(encodeIndexKey(table, index, row, cp1252()), EngineError);
 }
 
+// A stored key tells whether it holds a Null (what the check of a unique index needs): compound
+// keys of every segment kind, ascending and descending, each column Null or not in turn.
+TEST(IndexKey, StoredKeysTellWhetherTheyHoldANull) {
+    TableDefinition table;
+    table.name = "T";
+    const DataType types[] = {DataType::Text,   DataType::Boolean, DataType::Binary, DataType::Long,
+                              DataType::Double, DataType::Guid,    DataType::Byte,   DataType::Text};
+    for (uint16_t i = 0; i < std::size(types); ++i) {
+        ColumnDefinition c;
+        c.type = types[i];
+        c.number = i;
+        table.columns.push_back(c);
+    }
+    const std::vector<std::vector<Value>> values = {
+        {Value::text("Ärger"), Value::text(""), Value::text(std::string(40, 'z')), Value::text("e\xC3\xA9")},
+        {Value::boolean(true), Value::boolean(false)},
+        {Value::binary({}), Value::binary(std::vector<uint8_t>(8, 9)), Value::binary(std::vector<uint8_t>(17, 0))},
+        {Value::longInt(0), Value::longInt(-7)},
+        {Value::dbl(0.0), Value::dbl(-2.5)},
+        {guidOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
+        {Value::byte(0), Value::byte(255)},
+        {Value::text("x"), Value::text("\xC3\xA0 la")},
+    };
+    for (int round = 0; round < 400; ++round) {
+        RealIndexDefinition index;
+        std::vector<Value> row(table.columns.size());
+        for (uint16_t i = 0; i < table.columns.size(); ++i) {
+            index.columns.push_back({uint16_t((i + round) % table.columns.size()), (round >> i) % 3 != 0});
+            const auto& choices = values[i];
+            if ((round * 7 + i * 3) % 5 != 0) row[i] = choices[size_t(round + i) % choices.size()];
+        }
+        index.columns.resize(1 + size_t(round) % table.columns.size());
+        const IndexKey key = encodeIndexKey(table, index, row, cp1252());
+        EXPECT_EQ(keyBytesHoldNull(table, index, key), keyHasNull(table, index, row))
+            << "round " << round << ": " << hexBytes(key);
+    }
+}
+
 // Bytewise key order is the values' order: ascending with nulls first, descending reversed.
 TEST(IndexKey, KeyOrderIsValueOrder) {
     struct Sorted {

@@ -1,7 +1,8 @@
 // Index pages read in place: on random pages of several key shapes (short, long with long shared
 // starts, one key repeated so the prefix reaches into the row pointers), the view's entries,
 // searches and key tests agree with the decoded page, and a leaf with one entry more is the very
-// image encodeIndexPage writes for it, or none exactly when that page would not fit.
+// image encodeIndexPage writes for it, or none exactly when that page would not fit; where the
+// other entries keep their bytes, the same image is made in the page itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,7 +73,7 @@ IndexPage randomLeaf(std::mt19937& random, const Shape& shape) {
 TEST(IndexPageView, LeafWithOneMoreEntryIsTheImageTheEncoderWrites) {
     std::mt19937 random(20261222);
     for (const Shape& shape : kShapes) {
-        int fitted = 0, refused = 0;
+        int fitted = 0, refused = 0, inPlace = 0;
         for (int round = 0; round < 150; ++round) {
             const IndexPage page = randomLeaf(random, shape);
             const PageBytes bytes = encodeIndexPage(page);
@@ -89,6 +90,13 @@ TEST(IndexPageView, LeafWithOneMoreEntryIsTheImageTheEncoderWrites) {
             IndexPage bigger = page;
             bigger.entries.insert(bigger.entries.begin() + long(at), IndexEntry{added, 0});
             const std::optional<PageBytes> image = view.withEntry(at, added);
+            if (view.canAddInPlace(at, added)) {
+                ASSERT_TRUE(image.has_value()) << shape.name << ", round " << round;
+                PageBytes changed = bytes;
+                IndexPageView(changed, 5, {}).addInPlace(changed, at, added);
+                ASSERT_EQ(changed, *image) << shape.name << ", round " << round;
+                ++inPlace;
+            }
             if (fitsOnPage(bigger)) {
                 ASSERT_TRUE(image.has_value()) << shape.name << ", round " << round;
                 ASSERT_EQ(*image, encodeIndexPage(bigger)) << shape.name << ", round " << round;
@@ -100,6 +108,7 @@ TEST(IndexPageView, LeafWithOneMoreEntryIsTheImageTheEncoderWrites) {
         }
         EXPECT_GT(fitted, 0) << shape.name;
         EXPECT_GT(refused, 0) << shape.name;  // full pages were tried too
+        EXPECT_GT(inPlace, 0) << shape.name;  // and changes made where the page lies
     }
 }
 
