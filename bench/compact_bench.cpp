@@ -1,6 +1,7 @@
 // tabrook-compact-bench: makes a database of about N MB (one table: a counter, a text, a number
-// and a memo; a quarter of its rows deleted again), or compacts one and prints the time taken
-// and the process's peak memory. bench/run_compact_bench.sh sets this against cp of the file.
+// and a memo; a quarter of its rows deleted again; with --indexed also a primary key on the
+// counter and an index on the text), or compacts one and prints the time taken and the process's
+// peak memory. bench/run_compact_bench.sh sets this against cp of the file.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -24,7 +25,7 @@ long peakKiB() {
     return usage.ru_maxrss;
 }
 
-void make(const std::string& path, int64_t megabytes) {
+void make(const std::string& path, int64_t megabytes, bool indexed) {
     Database db = DBEngine::instance().CreateDatabase(path);
     TableDef table = db.CreateTableDef("Items");
     const struct {
@@ -37,6 +38,15 @@ void make(const std::string& path, int64_t megabytes) {
         Field field = table.CreateField(f.name, f.type, f.size);
         if (f.attributes) field.SetAttributes(f.attributes);
         table.Fields().Append(field);
+    }
+    if (indexed) {  // rebuilt by the compaction from the copied rows
+        Index key = table.CreateIndex("PrimaryKey");
+        key.SetFields("+id");
+        key.SetPrimary(true);
+        table.Indexes().Append(key);
+        Index name = table.CreateIndex("name");
+        name.SetFields("+name");
+        table.Indexes().Append(name);
     }
     db.TableDefs().Append(table);
     Workspace ws = DBEngine::instance().Workspaces(0);
@@ -67,9 +77,9 @@ void make(const std::string& path, int64_t megabytes) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     try {
-        if (mode == "--make" && argc == 4) {
+        if (mode == "--make" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--indexed"))) {
             const auto start = std::chrono::steady_clock::now();
-            make(argv[2], std::stoll(argv[3]));
+            make(argv[2], std::stoll(argv[3]), argc == 5);
             std::cout << "made " << argv[2] << ": " << std::filesystem::file_size(argv[2]) / (1024 * 1024) << " MB in "
                       << secondsSince(start) << " s\n";
             return 0;
@@ -86,6 +96,6 @@ int main(int argc, char** argv) {
         std::cerr << "error " << e.number << ": " << e.text << "\n";
         return 1;
     }
-    std::cerr << "usage: tabrook-compact-bench --make FILE MB | --compact SRC DST\n";
+    std::cerr << "usage: tabrook-compact-bench --make FILE MB [--indexed] | --compact SRC DST\n";
     return 2;
 }

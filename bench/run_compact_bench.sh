@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Compaction of a generated database of MB megabytes (default 200) against cp of the same file, in
 # one run: the file is made once, then cp and compaction alternate REPEAT times (default 3); the
-# fastest of each and their ratio are printed (goal: compaction at most 3.0 times cp).
+# fastest of each and their ratio are printed (goal: compaction at most 3.0 times cp). INDEXED=1
+# gives the table a primary key and a text index, which the compaction builds again.
 set -eu
 bench="${1:?usage: run_compact_bench.sh PATH/TO/tabrook-compact-bench [MB] [REPEAT]}"
 mb="${2:-200}"
 repeat="${3:-3}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-"$bench" --make "$dir/source.mdb" "$mb"
+"$bench" --make "$dir/source.mdb" "$mb" ${INDEXED:+--indexed}
 now() { date +%s.%N; }
 best_cp=999999 best_compact=999999
 for i in $(seq 1 "$repeat"); do

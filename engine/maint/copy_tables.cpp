@@ -1,6 +1,7 @@
 // copyUserTables: each table is created with the source's columns, its rows inserted through the
 // destination's store, then its definition rewritten with the source's indexes (columns renumbered,
-// relationship partners mapped to the new tables) and every index bulk-built from the rows.
+// relationship partners mapped to the new tables) and every index bulk-built from the rows, sorted
+// with bounded memory.
 #include "engine/maint/copy_tables.h"
 
 #include <algorithm>
@@ -13,7 +14,8 @@
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/index_bulk.h"
-#include "engine/storage/index_check.h"
+#include "engine/storage/index_key.h"
+#include "engine/storage/index_sort.h"
 #include "engine/storage/long_value.h"
 #include "engine/storage/row_decoder.h"
 #include "engine/storage/table_catalog_writer.h"
@@ -114,12 +116,12 @@ std::vector<RowId> sourceRows(JetFile& source, const TableDefinition& def, CopyM
 // The values of one source row; in salvage mode a value that does not decode becomes Null
 // (noted), and nullopt when the row itself cannot be read. With `rawLongValues`, Memo and Long
 // Binary values come as the bytes they hold (Binary), without a text conversion there and back.
-std::optional<std::vector<Value>> readRow(JetFile& source, const TableDefinition& def, RowId id, CopyMode mode,
-                                          std::vector<std::string>& notes, bool rawLongValues = false) {
-    RowDecoder decoder(def, source.codePage(), source.pager());
+std::optional<std::vector<Value>> readRow(JetFile& source, const TableDefinition& def, RowDecoder& decoder, RowId id,
+                                          CopyMode mode, std::vector<std::string>& notes, bool rawLongValues = false) {
     PageRef holder;
     uint32_t page = 0;
     std::vector<Value> values;
+    values.reserve(def.columns.size());
     try {
         decoder.load(fetchTableRow(source.pager(), def, id, holder, page), page);
     } catch (const EngineError& e) {
@@ -157,11 +159,44 @@ uint32_t addMapRow(PageSpace& space, uint32_t nearPointer, std::optional<uint32_
     return RowId{*mapPage, slot}.pointer();
 }
 
-size_t distinctKeys(const std::vector<IndexEntry>& sorted) {
-    size_t count = 0;
-    for (size_t i = 0; i < sorted.size(); ++i)
-        if (i == 0 || !std::ranges::equal(sorted[i].key(), sorted[i - 1].key())) ++count;
-    return count;
+// The entries of real index `r` over the copied rows, sorted with bounded memory (runs spilled
+// to a temporary file when they outgrow the sorter's budget). Each is flagged when its key holds
+// a Null: such keys never collide in a unique index.
+void sortEntries(Pager& pager, const TableDefinition& def, size_t r, const CodePage& codePage,
+                 IndexEntrySorter& sorter) {
+    const RealIndexDefinition& index = def.realIndexes.at(r);
+    const std::vector<size_t> positions = keyColumnPositions(def, index);
+    RowDecoder decoder(def, codePage, pager);
+    std::vector<Value> values(def.columns.size());
+    for (const RowId id : listTableRows(pager, def)) {
+        PageRef holder;
+        uint32_t page = 0;
+        decoder.load(fetchTableRow(pager, def, id, holder, page), page);
+        for (size_t position : positions) values[position] = decoder.value(position);
+        if (!indexHoldsRow(def, index, values)) continue;
+        sorter.add(IndexEntry::make(encodeIndexKey(def, index, values, codePage), id).bytes,
+                   keyHasNull(def, index, values));
+    }
+}
+
+struct KeyCounts {
+    uint32_t distinct = 0;
+    bool repeated = false;  // a key without Nulls comes twice
+};
+
+KeyCounts countKeys(IndexEntrySorter& sorter) {
+    KeyCounts counts;
+    std::vector<uint8_t> previous;
+    bool first = true;
+    sorter.forEach([&](std::span<const uint8_t> entry, bool hasNull) {
+        const auto key = entry.first(entry.size() - kRowPointerSize);
+        const bool same = !first && std::ranges::equal(previous, key);
+        if (!same) ++counts.distinct;
+        if (same && !hasNull) counts.repeated = true;
+        previous.assign(key.begin(), key.end());
+        first = false;
+    });
+    return counts;
 }
 
 struct CopiedTable {
@@ -216,9 +251,11 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
                              [&](uint32_t page) { space.freePage(page); });
         for (size_t i = 0; i < def.realIndexes.size(); ++i) {
             RealIndexDefinition& real = def.realIndexes[i];
-            std::vector<IndexEntry> sorted = expectedIndexEntries(pager, def, i, destination.codePage());
+            IndexEntrySorter sorter;
+            sortEntries(pager, def, i, destination.codePage(), sorter);
+            const KeyCounts counts = countKeys(sorter);
             const bool unique = real.flags & indexflag::Unique;
-            if (unique && distinctKeys(sorted) != sorted.size()) {
+            if (unique && counts.repeated) {
                 if (mode == CopyMode::Strict)
                     throw EngineError(err::DamagedFile, "table '" + def.name + "': a unique index holds a key twice");
                 real.flags &= uint8_t(~indexflag::Unique);
@@ -228,15 +265,19 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
                 notes.push_back("index " + (names.empty() ? std::to_string(i) : names) +
                                 " holds a key more than once; it was rebuilt without uniqueness (every row was kept)");
             }
-            const BulkTree tree = planBulkTree(sorted, def.tdefPage);
-            std::vector<uint32_t> numbers{real.rootPage};
-            while (numbers.size() < bulkPageCount(tree)) {
-                numbers.push_back(space.allocatePage());
-                space.markInMap(real.mapPointer, numbers.back(), true);
-            }
-            for (auto& [number, image] : renderBulkTree(tree, numbers)) pager.modify(number) = image;
-            real.rowsAtBuild = uint32_t(sorted.size());
-            real.distinctKeys = uint32_t(distinctKeys(sorted));
+            writeBulkTree(
+                [&](const std::function<void(std::span<const uint8_t>)>& visit) {
+                    sorter.forEach([&](std::span<const uint8_t> entry, bool) { visit(entry); });
+                },
+                def.tdefPage, real.rootPage,
+                [&] {
+                    const uint32_t number = space.allocatePage();
+                    space.markInMap(real.mapPointer, number, true);
+                    return number;
+                },
+                [&](uint32_t number, const PageBytes& image) { pager.modify(number) = image; });
+            real.rowsAtBuild = uint32_t(sorter.size());
+            real.distinctKeys = counts.distinct;
         }
         writeTableDefinition(pager, def, destination.codePage(), [&] { return space.allocatePage(); },
                              [&](uint32_t page) { space.freePage(page); });
@@ -249,8 +290,10 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
 std::vector<std::vector<Value>> readTableRows(JetFile& file, const TableDefinition& def, CopyMode mode,
                                               std::vector<std::string>& notes) {
     std::vector<std::vector<Value>> rows;
+    RowDecoder decoder(def, file.codePage(), file.pager());
     for (RowId id : sourceRows(file, def, mode, notes))
-        if (std::optional<std::vector<Value>> values = readRow(file, def, id, mode, notes)) rows.push_back(std::move(*values));
+        if (std::optional<std::vector<Value>> values = readRow(file, def, decoder, id, mode, notes))
+            rows.push_back(std::move(*values));
     return rows;
 }
 
@@ -290,8 +333,9 @@ std::vector<TableCopyReport> copyDatabase(JetFile& source, JetFile& destination,
         const std::vector<RowId> rows = sourceRows(source, def, mode, report.notes);
         destination.change([&] {
             TableStore& store = destination.store(table.tdef, table.name);
+            RowDecoder decoder(def, source.codePage(), source.pager());
             for (RowId id : rows) {
-                std::optional<std::vector<Value>> values = readRow(source, def, id, mode, report.notes, true);
+                std::optional<std::vector<Value>> values = readRow(source, def, decoder, id, mode, report.notes, true);
                 if (!values) continue;
                 store.insert(std::move(*values));
                 ++report.rowsCopied;

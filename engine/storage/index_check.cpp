@@ -93,7 +93,8 @@ private:
                 for (const IndexEntry& entry : page.entries) {
                     if (any && !(last < entry.bytes)) report(at(number) + " holds entries out of order");
                     if (any && leaf && (index_.flags & indexflag::Unique) && entry.key().size() + kRowPointerSize == last.size() &&
-                        std::equal(entry.key().begin(), entry.key().end(), last.begin()))
+                        std::equal(entry.key().begin(), entry.key().end(), last.begin()) &&
+                        !keyBytesHoldNull(table_, index_, entry.key()))
                         report(at(number) + " holds a duplicate key " + hexBytes(entry.key()) + " in a unique index");
                     last = entry.bytes;
                     any = true;
