@@ -1,6 +1,7 @@
 // Modify Field on a large table: the table rebuild in modify mode (two passes through
 // "TempDest", every value moved as its text form) against SQLite's create-copy-drop-rename of
-// the same table, in one run. Usage: tabrook-modify-field-bench [ROWS] [FOLDER]
+// the same table, in one run. Usage: tabrook-modify-field-bench [ROWS] [FOLDER] [--keep]
+// (--keep leaves both files in FOLDER, for `tabrook-cli check` on the rebuilt one).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         argc > 2 ? std::filesystem::path(argv[2])
                  : std::filesystem::temp_directory_path() / "tabrook-modify-bench";
+    const bool keep = argc > 3 && std::string(argv[3]) == "--keep";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string mdb = (folder / "modify.mdb").string(),
@@ -119,6 +121,6 @@ int main(int argc, char** argv) {
         tabrookSeconds, sqliteSeconds, tabrookSeconds / sqliteSeconds);
     std::printf("file sizes: tabrook %.1f MB, sqlite %.1f MB\n",
                 std::filesystem::file_size(mdb) / 1e6, std::filesystem::file_size(sqlite) / 1e6);
-    std::filesystem::remove_all(folder);
+    if (!keep) std::filesystem::remove_all(folder);
     return 0;
 }
