@@ -43,7 +43,10 @@ struct RunOptions {
     std::vector<RowId>* rowIds =
         nullptr;  // receives the row id of source rowIdSource for each result row
     int rowIdSource = 0;
-    bool idsOnly = false;  // the rows' values are not wanted, only their ids (and their order)
+    // The rows' values are not wanted, only their ids (and their order).
+    bool idsOnly = false;
+    // This SELECT's own rows, not those of the SELECTs UNION adds to it.
+    bool withoutUnion = false;
 };
 
 ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options = {});

@@ -162,7 +162,7 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
             limit = options.maxRows;
             if (plan.top && !plan.topPercent) limit = std::min(limit, topCount(plan, SIZE_MAX));
         }
-        if (plan.distinct && !plan.unionNext) {
+        if (plan.distinct) {
             Deduplicator distinct(plan.outputs.size(), ctx.sortMemory);
             forEachRow(plan, ctx, env, [&](Env& e) {
                 distinct.add(
@@ -327,7 +327,7 @@ void applyTop(const QueryPlan& plan, Collected& c) {
 ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options) {
     Collected c = collect(plan, ctx, options);
     const size_t outputs = plan.outputs.size();
-    if (plan.unionNext) {
+    if (plan.unionNext && !options.withoutUnion) {
         bool dedupe = false;  // one UNION without ALL in the chain removes duplicates from all
         for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get())
             if (!member->unionAll) dedupe = true;
@@ -342,6 +342,7 @@ ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
         for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get()) {
             RunOptions memberOptions;
             memberOptions.outer = options.outer;
+            memberOptions.withoutUnion = true;  // each member once, as the loop reaches it
             ResultSet more = runQuery(*member->unionNext, ctx, memberOptions);
             for (Row& r : more.rows) {
                 r.resize(outputs + plan.order.size());
