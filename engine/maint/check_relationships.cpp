@@ -85,8 +85,9 @@ std::vector<RelationshipProblem> relationshipProblems(JetFile& file) {
     } catch (const EngineError&) {
         return problems;  // the consistency walk reports a damaged MSysRelationships
     }
-    for (const auto& [name, r] : relationships) {
+    for (const auto& [relationName, r] : relationships) {
         if (r.flags & kNotEnforced) continue;
+        const std::string& name = relationName;  // clang 14 lambdas cannot capture a binding
         auto report = [&](std::string text) { problems.push_back({name, std::move(text)}); };
         const CatalogEntry* foreign = tableNamed(file, r.table);
         const CatalogEntry* referenced = tableNamed(file, r.referencedTable);

@@ -9,6 +9,10 @@ for tool in xvfb-run xdotool; do
 done
 [ -f "$fixtures/testV1997.mdb" ] || { echo "skipped: the sample files are not present"; exit 77; }
 
+# libxcb passes strndup buffers that end without a zero; strict string checks of a sanitizer
+# build would stop the program inside it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$fixtures/testV1997.mdb" "$work/shop.mdb" && chmod u+w "$work/shop.mdb"
