@@ -133,6 +133,7 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
         SpillingSorter sorter(
             [&](const Row& a, const Row& b) { return compareKeys(plan, a, b) < 0; },
             ctx.sortMemory);
+        if (plan.top && !plan.topPercent) sorter.keepFirst(topCount(plan, SIZE_MAX));
         forEachRow(plan, ctx, env, [&](Env& e) {
             sorter.add(project(plan, e, ctx, options.idsOnly),
                        wantIds && !e.rowIds.empty() ? e.rowIds[options.rowIdSource] : RowId{});

@@ -126,7 +126,26 @@ SpillingSorter::SpillingSorter(Less less, size_t memoryBytes)
 void SpillingSorter::add(Row row, RowId id) {
     bufferedBytes_ += bytesOf(row);
     buffer_.emplace_back(std::move(row), id);
+    if (buffer_.size() >= cutAt_) cutBuffer();
     if (bufferedBytes_ > memoryBytes_) spill();
+}
+
+void SpillingSorter::keepFirst(size_t n) {
+    keep_ = n;
+    cutAt_ = std::max(2 * n, n + 1024);
+}
+
+// A row after the n-th of the buffer and not tied with it is after the n-th of every row added,
+// now or later: it can never be among the first n and their ties.
+void SpillingSorter::cutBuffer() {
+    sortBuffer();
+    size_t end = std::min(keep_, buffer_.size());
+    if (end > 0)
+        while (end < buffer_.size() && !less_(buffer_[keep_ - 1].first, buffer_[end].first)) ++end;
+    buffer_.erase(buffer_.begin() + end, buffer_.end());
+    bufferedBytes_ = 0;
+    for (const auto& entry : buffer_) bufferedBytes_ += bytesOf(entry.first);
+    cutAt_ = std::max(2 * buffer_.size(), buffer_.size() + 1024);
 }
 
 void SpillingSorter::sortBuffer() {

@@ -1,8 +1,11 @@
 // Sorting rows that may not fit in memory: rows are gathered up to a memory budget, each full
 // batch is sorted and written to a temporary file as a run, and the runs are merged when the rows
 // are read back. The sort is stable: rows that compare equal come out in the order they went in.
+// A sorter told that only the first rows matter (TOP n) keeps about twice that many in memory:
+// the buffer is sorted and cut after the n-th row and the rows tied with it whenever it doubles.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -19,6 +22,9 @@ class SpillingSorter {
     explicit SpillingSorter(Less less, size_t memoryBytes = size_t(64) << 20);
 
     void add(Row row, RowId id);
+    // Only the first `n` rows in order, and those tied with the n-th, will be read: the others
+    // may be dropped as they come.
+    void keepFirst(size_t n);
     // Gives every row in order until `sink` returns false. Once only.
     void drain(const std::function<bool(Row&, RowId)>& sink);
     // How many runs went to temporary files so far.
@@ -31,10 +37,13 @@ class SpillingSorter {
     using File = std::unique_ptr<std::FILE, FileCloser>;
     void sortBuffer();
     void spill();
+    void cutBuffer();
 
     Less less_;
     size_t memoryBytes_;
     size_t bufferedBytes_ = 0;
+    size_t keep_ = SIZE_MAX;
+    size_t cutAt_ = SIZE_MAX;  // the buffer's size at which it is cut next
     std::vector<std::pair<Row, RowId>> buffer_;
     std::vector<File> runs_;
 };

@@ -56,6 +56,42 @@ TEST(SpillingSorter, MergesSpilledRunsStablyAndKeepsEveryKindOfValue) {
     }
 }
 
+// TOP n: the first n rows and those tied with the n-th, as the whole sort gives them, whether
+// the cut buffer also spills or not, with keys from many ties to nearly unique.
+TEST(SpillingSorter, KeepingTheFirstRowsGivesTheWholeSortsFirstRowsAndTies) {
+    struct Case {
+        size_t keep;
+        int distinctKeys;
+        size_t budget;
+    };
+    for (const Case c : {Case{0, 50, 1 << 30}, Case{1, 50, 1 << 30}, Case{10, 3, 1 << 30},
+                         Case{100, 100000, 1 << 30}, Case{2000, 1000, 1 << 30},
+                         Case{300, 40, 4000}, Case{5000, 100000, 1 << 30}}) {
+        SpillingSorter sorter(
+            [](const Row& a, const Row& b) { return compareForSort(a[0], b[0]) < 0; }, c.budget);
+        sorter.keepFirst(c.keep);
+        std::mt19937 random(11);
+        std::vector<std::pair<int, uint32_t>> all;
+        for (uint32_t i = 0; i < 20000; ++i) {
+            const int key = std::uniform_int_distribution<int>(0, c.distinctKeys - 1)(random);
+            sorter.add({Value::longInt(key)}, RowId::fromPointer(i));
+            all.emplace_back(key, i);
+        }
+        std::stable_sort(all.begin(), all.end(),
+                         [](auto& a, auto& b) { return a.first < b.first; });
+        size_t end = std::min(c.keep, all.size());
+        while (end > 0 && end < all.size() && all[end].first == all[c.keep - 1].first) ++end;
+        std::vector<std::pair<int, uint32_t>> got;
+        sorter.drain([&](Row& row, RowId id) {
+            got.emplace_back(row[0].asLong(), id.pointer());
+            return got.size() < end;
+        });
+        if (end == 0) got.clear();
+        EXPECT_EQ(got, std::vector(all.begin(), all.begin() + end))
+            << "keep " << c.keep << ", keys " << c.distinctKeys << ", budget " << c.budget;
+    }
+}
+
 TEST(SpillingSorter, StopsWhenTheReaderHasEnough) {
     SpillingSorter sorter([](const Row& a, const Row& b) { return compareForSort(a[0], b[0]) < 0; },
                           500);
