@@ -2,6 +2,7 @@
 #include "engine/storage/index_maintainer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/storage/index_page.h"
 #include "engine/storage/index_tree.h"
@@ -23,6 +24,16 @@ constexpr size_t kNextTdefAt = 4;
 
 void putU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// Whether two values are the same to the last bit: 0.0 and -0.0 compare equal but are keyed apart.
+bool identical(const Value& a, const Value& b) {
+    if (!(a == b)) return false;
+    if (a.kind() == Value::Kind::Double)
+        return std::signbit(a.asDouble()) == std::signbit(b.asDouble());
+    if (a.kind() == Value::Kind::Single)
+        return std::signbit(a.asSingle()) == std::signbit(b.asSingle());
+    return true;
 }
 
 }  // namespace
@@ -61,6 +72,13 @@ std::optional<IndexKey> IndexMaintainer::keyOf(size_t r, const std::vector<Value
     const RealIndexDefinition& index = table_.realIndexes[r];
     if (!indexHoldsRow(table_, index, values)) return std::nullopt;
     return encodeIndexKey(table_, index, positions_[r], values, codePage_);
+}
+
+bool IndexMaintainer::keyColumnsUnchanged(size_t r, const std::vector<Value>& before,
+                                          const std::vector<Value>& after) const {
+    for (size_t position : positions_[r])
+        if (!identical(before.at(position), after.at(position))) return false;
+    return true;
 }
 
 std::string IndexMaintainer::indexName(size_t r) const {
@@ -122,6 +140,7 @@ CheckedInsert IndexMaintainer::checkInsert(const std::vector<Value>& values) {
 void IndexMaintainer::checkUpdate(const std::vector<Value>& before,
                                   const std::vector<Value>& after) {
     for (size_t r = 0; r < table_.realIndexes.size(); ++r) {
+        if (keyColumnsUnchanged(r, before, after)) continue;
         const auto key = keyOf(r, after);
         if (key != keyOf(r, before)) checkKey(r, after, key);
     }
@@ -151,6 +170,7 @@ void IndexMaintainer::inserted(RowId home, const CheckedInsert& checked) {
 void IndexMaintainer::updated(RowId home, const std::vector<Value>& before,
                               const std::vector<Value>& after) {
     for (size_t r = 0; r < table_.realIndexes.size(); ++r) {
+        if (keyColumnsUnchanged(r, before, after)) continue;
         const auto oldKey = keyOf(r, before);
         const auto newKey = keyOf(r, after);
         if (oldKey == newKey) continue;

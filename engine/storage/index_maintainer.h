@@ -49,6 +49,9 @@ class IndexMaintainer {
   private:
     // The key of the row in real index r, or none when the index skips it.
     std::optional<IndexKey> keyOf(size_t r, const std::vector<Value>& values) const;
+    // Whether every key column of real index r holds the same bits in both (its key is the same).
+    bool keyColumnsUnchanged(size_t r, const std::vector<Value>& before,
+                             const std::vector<Value>& after) const;
     // Returns the leaf a unique index's search ended on (0 when there was no search).
     uint32_t checkKey(size_t r, const std::vector<Value>& values,
                       const std::optional<IndexKey>& key);

@@ -316,5 +316,38 @@ TEST(IndexMaintainer, KeysTooLongForAnEntryAreRefusedBeforeAnyWrite) {
     EXPECT_EQ(readU32(t.pager.page(kOwner)->data() + 0x2B + 4), 1u);  // the statistics block
 }
 
+// An update moves a row's entry only when a key column changed, down to the bits: 0.0 and -0.0
+// are equal values with different keys; a change of a column outside the key moves nothing.
+TEST(IndexMaintainer, UpdatesMoveTheEntryWhenTheKeyBitsChange) {
+    TempDir dir;
+    Tree t(makeFile(dir));
+    ColumnDefinition key, other;
+    key.name = "key";
+    key.type = DataType::Double;
+    other.name = "other";
+    other.type = DataType::Long;
+    other.number = 1;
+    t.table.columns = {key, other};
+    t.table.realIndexes[0].columns = {{0, true}};
+    IndexMaintainer maintainer(t.space, t.table, CodePage::get(1252));
+    const RowId home{40, 1};
+    auto keyOfRow = [&](const std::vector<Value>& row) {
+        return IndexEntry::make(encodeIndexKey(t.table, t.table.realIndexes[0], row, CodePage::get(1252)), home).bytes;
+    };
+    std::vector<Value> row{Value::dbl(0.0), Value::longInt(1)};
+    t.pager.begin();
+    maintainer.inserted(home, maintainer.checkInsert(row));
+    for (const std::vector<Value>& next : {std::vector<Value>{Value::dbl(-0.0), Value::longInt(1)},
+                                           std::vector<Value>{Value::dbl(-0.0), Value::longInt(2)},
+                                           std::vector<Value>{Value::dbl(0.0), Value::longInt(2)}}) {
+        maintainer.checkUpdate(row, next);
+        maintainer.updated(home, row, next);
+        row = next;
+        ASSERT_EQ(t.tree.entries().size(), 1u);
+        EXPECT_EQ(t.tree.entries()[0].bytes, keyOfRow(row));
+    }
+    t.pager.commit();
+}
+
 }  // namespace
 }  // namespace tabrook
