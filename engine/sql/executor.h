@@ -16,7 +16,7 @@ namespace tabrook::sql {
 struct QueryContext {
     JetFile& jet;
     EvalContext eval{};
-    std::map<const Expr*, std::shared_ptr<ResultSet>> cache;  // uncorrelated sub-queries, run once
+    std::map<const Expr*, std::shared_ptr<ResultSet>> cache{};  // uncorrelated sub-queries, run once
     size_t sortMemory = size_t(64) << 20;  // bytes of rows a sort holds before it spills to a file
     size_t spills = 0;  // GROUP BYs, DISTINCTs and UNIONs whose rows outgrew sortMemory
 };

@@ -168,8 +168,8 @@ void chooseIndex(FromNode& node, const QueryPlan& plan, JetFile& jet,
             const int ci = int(column - def.columns.data());
             for (const KeyTerm& k : keys) {
                 if (k.column != ci) continue;
-                if (!k.likePrefix.empty() && column->type == DataType::Text ||
-                    (!k.likePrefix.empty() && column->type == DataType::Memo)) {
+                if (!k.likePrefix.empty() &&
+                    (column->type == DataType::Text || column->type == DataType::Memo)) {
                     path.kind = AccessPath::Kind::IndexRange;
                     path.likePrefix = k.likePrefix;
                     score = std::max(score, 30);

@@ -128,7 +128,9 @@ TEST_P(SqlFile, GivesTheExpectedResults) {
                 continue;
             }
             std::string count;
-            if (words >> count) EXPECT_EQ(db.RecordsAffected(), std::stoll(count));
+            if (words >> count) {
+                EXPECT_EQ(db.RecordsAffected(), std::stoll(count));
+            }
         } else if ((verb == "statement" || verb == "query") && arg == "error") {
             std::string number;
             words >> number;

@@ -177,7 +177,9 @@ TEST(PagerSpill, JournalFlushesGrowWithBatchesNotPages) {
         EXPECT_LE(vfs.databaseWrites, changed / 6 + 1);
         EXPECT_TRUE(vfs.violations.empty()) << vfs.violations.front();
         EXPECT_EQ((*pager.page(changed - 1))[0], 0xEE);
-        if (changed < 1024) EXPECT_EQ((*pager.page(changed))[0], uint8_t(changed));  // untouched
+        if (changed < 1024) {
+            EXPECT_EQ((*pager.page(changed))[0], uint8_t(changed));  // untouched
+        }
     }
 }
 
