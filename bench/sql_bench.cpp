@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
             }
             const double ta = median(a), tb = median(b);
             std::cout << std::left << std::setw(36) << q.what << std::right << std::fixed
-                      << std::setprecision(3) << std::setw(12) << ta << std::setw(12) << tb
+                      << std::setprecision(4) << std::setw(12) << ta << std::setw(12) << tb
                       << std::setprecision(2) << std::setw(10) << ta / tb
                       << (agree ? "" : "   (checksums differ)") << "\n";
         }
