@@ -29,7 +29,8 @@ if [ "${CI:-}" != true ]; then
     exec ctest --test-dir build --output-on-failure -j"$(nproc)"
 fi
 # CI also runs the suite under the sanitizers and smoke runs of the fuzzers (scripts/ci_reliability.sh).
+# Its sanitizer build uses clang, like the fuzzers: on two cores it builds in half the time g++ takes.
 status=0
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
-"$TABROOK_ROOT/scripts/ci_reliability.sh" || status=1
+CC=clang CXX=clang++ "$TABROOK_ROOT/scripts/ci_reliability.sh" || status=1
 exit $status
