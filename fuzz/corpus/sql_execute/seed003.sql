@@ -1,1 +1,0 @@
-INSERT INTO People (Name, Age) VALUES ('Bob', 40.5)

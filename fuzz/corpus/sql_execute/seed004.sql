@@ -1,1 +1,0 @@
-INSERT INTO People (Name, Age) VALUES ('Cid', 41.5)

@@ -1,1 +1,0 @@
-UPDATE People SET Age = Age + 1 WHERE Age > 35

@@ -1,1 +1,0 @@
-UPDATE People SET Age = 0 WHERE Name = 'Nobody'

@@ -1,1 +1,0 @@
-UPDATE People SET Name = 'Same'

@@ -1,1 +1,0 @@
-SELECT * INTO Copy FROM People

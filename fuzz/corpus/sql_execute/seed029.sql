@@ -1,1 +1,0 @@
-DELETE * FROM People; DROP TABLE People

@@ -1,1 +1,0 @@
-INSERT INTO Child (ParentID, Label) VALUES (2, 'orphan')

@@ -1,1 +1,0 @@
-INSERT INTO Parent VALUES (1, 'again')

@@ -1,1 +1,0 @@
-SELECT ID, Code, Extra FROM Parent

@@ -1,1 +1,0 @@
-ALTER TABLE Child DROP COLUMN Label

@@ -1,1 +1,0 @@
-SELECT ID, 7 \ 2, 7 Mod 3, 2 ^ 3, -X, X * 2, T & '!' FROM N WHERE ID = 1

@@ -1,1 +1,0 @@
-SELECT ID, IIf(X Is Null, 'none', 'some'), Len(T), UCase(Left(T, 2)), Year(D), Month(D) FROM N

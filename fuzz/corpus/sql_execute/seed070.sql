@@ -1,1 +1,0 @@
-SELECT ID FROM N WHERE X > > 1

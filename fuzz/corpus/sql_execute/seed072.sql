@@ -1,1 +1,0 @@
-SELECT NoSuchFunction(ID) FROM N

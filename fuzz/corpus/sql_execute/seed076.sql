@@ -1,1 +1,0 @@
-INSERT INTO Sales VALUES ('north', 'Bob', 5, 1.5, 2, #1/5/1997#)

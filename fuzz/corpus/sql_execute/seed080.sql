@@ -1,1 +1,0 @@
-SELECT Region, Count(*) AS N, Count(Units) AS U, Sum(Units) AS S FROM Sales GROUP BY Region

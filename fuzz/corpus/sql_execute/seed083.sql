@@ -1,1 +1,0 @@
-SELECT Count(*) AS N, Sum(Units) AS S FROM Sales WHERE Region = 'West'

@@ -1,1 +1,0 @@
-SELECT Region FROM Sales GROUP BY Region HAVING Count(*) > 1

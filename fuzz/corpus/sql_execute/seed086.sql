@@ -1,1 +1,0 @@
-SELECT Rep, Count(*) FROM Sales GROUP BY Rep ORDER BY Rep

@@ -1,1 +1,0 @@
-SELECT StDev(Units), Var(Units), VarP(Units) FROM Sales WHERE Region = 'North'

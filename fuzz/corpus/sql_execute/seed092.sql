@@ -1,1 +1,0 @@
-SELECT Region FROM Sales WHERE Sum(Units) > 3 GROUP BY Region

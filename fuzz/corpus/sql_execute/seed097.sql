@@ -1,1 +1,0 @@
-INSERT INTO Customers VALUES (1, 'Ann', 'Oslo')

@@ -1,1 +1,0 @@
-INSERT INTO Orders (CustID, Amount, ShipCity) VALUES (2, 7, 'Bergen')

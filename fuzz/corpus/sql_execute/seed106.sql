@@ -1,1 +1,0 @@
-SELECT Customers.Name, Orders.OrderID FROM Customers INNER JOIN Orders ON Customers.CustID = Orders.CustID

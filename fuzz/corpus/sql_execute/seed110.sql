@@ -1,1 +1,0 @@
-SELECT c.Name, o.OrderID FROM Customers c INNER JOIN Orders o ON (c.CustID = o.CustID AND o.ShipCity = c.City)

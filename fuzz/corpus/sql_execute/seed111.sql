@@ -1,1 +1,0 @@
-SELECT c.Name FROM Customers c LEFT JOIN Orders o ON c.CustID = o.CustID WHERE o.OrderID Is Null

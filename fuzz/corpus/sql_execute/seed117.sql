@@ -1,1 +1,0 @@
-INSERT INTO [Order Lines] (Item, Qty, Price, Shipped, Paid) VALUES ("banana", 12, 0.25, #2/1/1997 14:30#, False)

@@ -1,1 +1,0 @@
-INSERT INTO [Order Lines] (Item, Qty, Price) VALUES ('apple', 7, 1.25)

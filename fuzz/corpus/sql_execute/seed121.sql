@@ -1,1 +1,0 @@
-SELECT ID, Item FROM [Order Lines] WHERE Item = 'APPLE'

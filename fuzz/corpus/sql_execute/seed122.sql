@@ -1,1 +1,0 @@
-SELECT [Order Lines].Item, Qty * Price AS Total FROM [Order Lines] WHERE Paid

@@ -1,1 +1,0 @@
-SELECT DISTINCT Qty FROM [Order Lines] ORDER BY Qty

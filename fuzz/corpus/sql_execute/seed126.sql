@@ -1,1 +1,0 @@
-SELECT TOP 2 Item FROM [Order Lines] ORDER BY Qty

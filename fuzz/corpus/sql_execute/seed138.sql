@@ -1,1 +1,0 @@
-SELECT Item FROM [Order Lines] a JOIN [Order Lines] b ON a.ID = b.ID

@@ -1,1 +1,0 @@
-INSERT INTO Items VALUES (3, 'pad', 2.25)

@@ -1,1 +1,0 @@
-INSERT INTO Stock VALUES (1, 'B', 0)

@@ -1,1 +1,0 @@
-SELECT Name FROM Items WHERE Price > ALL (SELECT Price FROM Items WHERE ID <= 3 AND Name <> 'ink')

@@ -1,1 +1,0 @@
-SELECT Name FROM Items WHERE Price < ANY (SELECT Price FROM Items WHERE ID = 3)

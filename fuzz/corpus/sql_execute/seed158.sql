@@ -1,1 +1,0 @@
-SELECT Name FROM Items WHERE Price = SOME (SELECT 4 FROM Stock)

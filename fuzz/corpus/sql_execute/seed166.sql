@@ -1,1 +1,0 @@
-SELECT ID, Name FROM Items UNION SELECT Store FROM Stock

@@ -1,1 +1,0 @@
-INSERT INTO People (Name, Age, Joined) VALUES ('Ann', '31', '1997-01-02')

@@ -1,1 +1,0 @@
-SELECT ID, Name, Age, Joined FROM People

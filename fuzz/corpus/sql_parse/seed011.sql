@@ -1,1 +1,0 @@
-INSERT INTO People (Name) VALUES ('far too long a name')

@@ -1,1 +1,0 @@
-SELECT Name, Age * 2 AS Twice INTO Copy FROM People

@@ -1,1 +1,0 @@
-SELECT Name, Twice FROM Copy

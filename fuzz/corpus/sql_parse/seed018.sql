@@ -1,1 +1,0 @@
-CREATE TABLE Bonus (Name TEXT(10), Extra SHORT)

@@ -1,1 +1,0 @@
-INSERT INTO Bonus VALUES ('Cid', 5)

@@ -1,1 +1,0 @@
-UPDATE People INNER JOIN Bonus ON People.Name = Bonus.Name SET People.Age = People.Age + Bonus.Extra

@@ -1,1 +1,0 @@
-DELETE People.* FROM People INNER JOIN Bonus ON People.Name = Bonus.Name

@@ -1,1 +1,0 @@
-INSERT INTO People (Nome) VALUES ('x')

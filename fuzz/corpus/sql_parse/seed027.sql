@@ -1,1 +1,0 @@
-UPDATE People Age = 3

@@ -1,1 +1,0 @@
-SELECT * INTO Elsewhere IN 'other.mdb' FROM People

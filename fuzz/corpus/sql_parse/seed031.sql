@@ -1,1 +1,0 @@
-DELETE * FROM People IN 'c:\other.mdb'

@@ -1,1 +1,0 @@
-INSERT INTO Parent (ID, Code) VALUES (5, 'one')

@@ -1,1 +1,0 @@
-DROP INDEX ByLabel ON Child

@@ -1,1 +1,0 @@
-ALTER TABLE Child RENAME Label

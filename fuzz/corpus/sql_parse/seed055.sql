@@ -1,1 +1,0 @@
-INSERT INTO N VALUES (1, 'Alpha', 2.5, #12/31/1996 23:59:59#)

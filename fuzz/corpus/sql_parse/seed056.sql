@@ -1,1 +1,0 @@
-INSERT INTO N VALUES (2, 'beta', -4, #1/1/1997#)

@@ -1,1 +1,0 @@
-INSERT INTO N VALUES (3, 'Gamma7', Null, Null)

@@ -1,1 +1,0 @@
-INSERT INTO N VALUES (4, Null, 0, #7/4/1997 12:00 PM#)

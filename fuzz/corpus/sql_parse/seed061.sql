@@ -1,1 +1,0 @@
-SELECT ID FROM N WHERE T Like '?eta' OR T Like '*#' OR T Like '[x-z]*'

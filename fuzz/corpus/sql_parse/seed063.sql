@@ -1,1 +1,0 @@
-SELECT ID FROM N WHERE T NOT Like '*e*'

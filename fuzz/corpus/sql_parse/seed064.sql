@@ -1,1 +1,0 @@
-SELECT ID, X > 0 Or T Is Null, X > 0 And Null, X > 0 Xor True, True Eqv X > 0, False Imp Null FROM N WHERE ID IN (1, 4)

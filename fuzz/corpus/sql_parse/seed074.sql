@@ -1,1 +1,0 @@
-CREATE TABLE Sales (Region TEXT(10), Rep TEXT(10), Units SHORT, Price DOUBLE, Cost CURRENCY, Sold DATETIME)

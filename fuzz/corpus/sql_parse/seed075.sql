@@ -1,1 +1,0 @@
-INSERT INTO Sales VALUES ('North', 'Ann', 3, 2.5, 1, #1/2/1997#)

@@ -1,1 +1,0 @@
-INSERT INTO Sales VALUES ('South', 'Cid', 2, 4, 3, #2/1/1997#)

@@ -1,1 +1,0 @@
-INSERT INTO Sales VALUES ('South', 'Cid', Null, 6, 4, Null)

@@ -1,1 +1,0 @@
-INSERT INTO Sales VALUES ('East', Null, 10, Null, 5, #3/1/1997#)

@@ -1,1 +1,0 @@
-SELECT Region, Min(Price), Max(Price), Avg(Price) FROM Sales GROUP BY Region

@@ -1,1 +1,0 @@
-SELECT Count(*), Sum(Cost), Min(Sold), Max(Sold) FROM Sales

@@ -1,1 +1,0 @@
-SELECT Region, Sum(Units) AS Total FROM Sales GROUP BY Region HAVING Sum(Units) >= 8 ORDER BY Sum(Units) DESC

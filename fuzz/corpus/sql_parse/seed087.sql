@@ -1,1 +1,0 @@
-SELECT Region, First(Rep), Last(Units) FROM Sales WHERE Region <> 'East' GROUP BY Region

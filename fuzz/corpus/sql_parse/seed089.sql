@@ -1,1 +1,0 @@
-SELECT Region & '-' & Rep AS K, Sum(Units * Price) AS Value FROM Sales WHERE Units Is Not Null GROUP BY Region & '-' & Rep

@@ -1,1 +1,0 @@
-SELECT Region, Rep FROM Sales GROUP BY Region

@@ -1,1 +1,0 @@
-CREATE TABLE Customers (CustID LONG CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(30), City TEXT(20))

@@ -1,1 +1,0 @@
-CREATE INDEX ByCustomer ON Orders (CustID)

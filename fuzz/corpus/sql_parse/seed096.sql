@@ -1,1 +1,0 @@
-CREATE TABLE [Order Notes] (OrderID LONG, Note TEXT(40))

@@ -1,1 +1,0 @@
-INSERT INTO Customers VALUES (2, 'Bob', 'Bergen')

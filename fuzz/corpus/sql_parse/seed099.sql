@@ -1,1 +1,0 @@
-INSERT INTO Customers VALUES (3, 'Cid', 'Oslo')

@@ -1,1 +1,0 @@
-INSERT INTO Orders (CustID, Amount, ShipCity) VALUES (1, 25.5, 'Bergen')

@@ -1,1 +1,0 @@
-INSERT INTO Orders (CustID, Amount, ShipCity) VALUES (9, 1, 'Nowhere')

@@ -1,1 +1,0 @@
-INSERT INTO [Order Notes] VALUES (2, 'fragile')

@@ -1,1 +1,0 @@
-SELECT c.Name, o.Amount FROM Customers c, Orders o WHERE c.CustID = o.CustID

@@ -1,1 +1,0 @@
-SELECT c.Name, o.OrderID FROM Customers AS c LEFT JOIN Orders AS o ON c.CustID = o.CustID

@@ -1,1 +1,0 @@
-SELECT c.Name, o.OrderID, n.Note FROM (Customers AS c INNER JOIN Orders AS o ON c.CustID = o.CustID) LEFT JOIN [Order Notes] AS n ON o.OrderID = n.OrderID

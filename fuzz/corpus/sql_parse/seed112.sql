@@ -1,1 +1,0 @@
-SELECT a.Name, b.Name FROM Customers a, Customers b WHERE a.City = b.City AND a.CustID < b.CustID

@@ -1,1 +1,0 @@
-SELECT Customers.*, Amount FROM Customers INNER JOIN Orders ON Customers.CustID = Orders.CustID WHERE Amount > 20

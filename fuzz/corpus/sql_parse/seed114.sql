@@ -1,1 +1,0 @@
-SELECT * FROM Customers INNER JOIN Orders

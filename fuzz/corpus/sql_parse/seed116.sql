@@ -1,1 +1,0 @@
-INSERT INTO [Order Lines] (Item, Qty, Price, Shipped, Paid) VALUES ('Apple', 3, 1.5, #1/15/1997#, True)

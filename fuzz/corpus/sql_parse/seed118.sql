@@ -1,1 +1,0 @@
-INSERT INTO [Order Lines] (Item, Qty, Price, Shipped) VALUES ('Cherry', 3, 4, Null)

@@ -1,1 +1,0 @@
-SELECT Item, Qty FROM [Order Lines] ORDER BY Qty DESC, Item

@@ -1,1 +1,0 @@
-SELECT Item FROM [Order Lines] WHERE Shipped Is Not Null AND Shipped < #2/1/1997#

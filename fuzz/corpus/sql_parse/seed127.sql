@@ -1,1 +1,0 @@
-SELECT TOP 50 PERCENT Item, Qty FROM [Order Lines] ORDER BY Qty DESC

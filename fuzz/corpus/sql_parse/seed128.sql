@@ -1,1 +1,0 @@
-SELECT Item FROM [Order Lines] ORDER BY 1 DESC

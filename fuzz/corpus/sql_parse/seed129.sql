@@ -1,1 +1,0 @@
-SELECT o.Item FROM [Order Lines] AS o WHERE o.Qty BETWEEN 4 AND 12 AND o.Item Like 'b*'

@@ -1,1 +1,0 @@
-SELECT Item FROM [Order Lines] WHERE Qty IN (7, 12) AND NOT Item IN ('banana')

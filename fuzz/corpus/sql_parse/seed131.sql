@@ -1,1 +1,0 @@
-SELECT 1 + 2 AS Three, 'a' & Null AS A, Null + 1 AS N

@@ -1,1 +1,0 @@
-SELECT ID FROM [Order Lines] a, [Order Lines] b

@@ -1,1 +1,0 @@
-SELECT Item FROM [Order Lines] WHERE Qty = 'many'

@@ -1,1 +1,0 @@
-CREATE TABLE Stock (ItemID LONG, Store TEXT(10), Qty LONG)

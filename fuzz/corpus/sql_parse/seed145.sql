@@ -1,1 +1,0 @@
-INSERT INTO Items VALUES (1, 'pen', 1.5)

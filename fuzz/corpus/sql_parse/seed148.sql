@@ -1,1 +1,0 @@
-INSERT INTO Items VALUES (4, 'clip', Null)

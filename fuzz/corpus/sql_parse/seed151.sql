@@ -1,1 +1,0 @@
-INSERT INTO Stock VALUES (3, 'A', 5)

@@ -1,1 +1,0 @@
-SELECT Name FROM Items WHERE ID IN (SELECT ItemID FROM Stock WHERE Qty > 0)

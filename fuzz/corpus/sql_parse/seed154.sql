@@ -1,1 +1,0 @@
-SELECT Name FROM Items i WHERE EXISTS (SELECT * FROM Stock s WHERE s.ItemID = i.ID AND s.Store = 'B')

@@ -1,1 +1,0 @@
-SELECT Name FROM Items i WHERE NOT EXISTS (SELECT * FROM Stock s WHERE s.ItemID = i.ID)

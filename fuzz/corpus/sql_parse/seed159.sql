@@ -1,1 +1,0 @@
-SELECT Name, (SELECT Sum(Qty) FROM Stock WHERE ItemID = Items.ID) AS InStock FROM Items

@@ -1,1 +1,0 @@
-SELECT Name FROM Items WHERE Price = (SELECT Max(Price) FROM Items)

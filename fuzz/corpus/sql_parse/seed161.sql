@@ -1,1 +1,0 @@
-SELECT t.Store, t.Total FROM (SELECT Store, Sum(Qty) AS Total FROM Stock GROUP BY Store) AS t WHERE t.Total > 1

@@ -1,1 +1,0 @@
-SELECT Name FROM Items WHERE ID = (SELECT ItemID FROM Stock)

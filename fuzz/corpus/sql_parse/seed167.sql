@@ -1,1 +1,0 @@
-SELECT c.Name, Sum(o.Amount) AS Total FROM Customers AS c LEFT JOIN Orders AS o ON c.Id = o.CustomerId GROUP BY c.Name HAVING Count(*) > 0 ORDER BY 2 DESC

@@ -1,1 +1,0 @@
-UPDATE Orders SET Note = Note & 'x' WHERE CustomerId IN (SELECT Id FROM Customers WHERE City LIKE 'O*')

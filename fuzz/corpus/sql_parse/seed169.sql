@@ -1,1 +1,0 @@
-DELETE FROM Customers WHERE Born < #1975-01-01#

@@ -1,1 +1,0 @@
-ALTER TABLE Orders ADD COLUMN Extra TEXT(5)

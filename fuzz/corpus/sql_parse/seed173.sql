@@ -1,1 +1,0 @@
-SELECT Format(Born, 'dd mmm yyyy'), IIf(Credit > 0, 'in', 'out'), Mid(Name, 2, 1) FROM Customers
