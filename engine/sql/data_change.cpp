@@ -1,7 +1,9 @@
 // INSERT, UPDATE and DELETE. The rows to change are found first, then changed in one step of the
-// file's transaction; inside a transaction the caller opened, a statement that fails half-way
-// undoes the changes it made itself, so each statement is atomic.
+// file's transaction (an UPDATE of one scanned table changes each row where the scan stands);
+// inside a transaction the caller opened, a statement that fails half-way undoes the changes it
+// made itself, so each statement is atomic.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
@@ -9,6 +11,7 @@
 #include "engine/sql/lexer.h"
 #include "engine/sql/sql_engine.h"
 #include "engine/sql/syntax_errors.h"
+#include "engine/storage/catalog_rows.h"
 #include "engine/storage/table_store.h"
 #include "engine/value/engine_error.h"
 #include "engine/value/value_from_text.h"
@@ -186,7 +189,83 @@ struct Updates {
     std::vector<std::pair<uint32_t, std::string>> tables;  // tdef page, name
     std::vector<RowChange> rows;                           // in the order they were reached
     int64_t joinedRows = 0;                                // the joined rows that changed a row
+    bool applied = false;  // the rows were changed during the scan (rows stays empty)
 };
+
+bool readsSubQuery(const Expr& e) {
+    if (e.plan) return true;
+    for (const ExprPtr& a : e.args)
+        if (a && readsSubQuery(*a)) return true;
+    return false;
+}
+
+// Whether the UPDATE may change each row as the scan reaches it: one table read by a scan (an
+// index walk would meet the entries it moves), no sub-query (it could read rows changed before
+// it), and no relationship (a cascade could change rows the scan has yet to reach).
+bool changesWhileScanning(JetFile& jet, const QueryPlan& plan) {
+    if (plan.sources.size() != 1 || plan.from.size() != 1 || plan.sources[0].tableName.empty())
+        return false;
+    const FromNode& node = *plan.from[0];
+    if (node.kind != FromNode::Kind::Source || node.access.kind != AccessPath::Kind::Scan)
+        return false;
+    for (const auto* list : {&plan.outputs, &plan.where, &node.filters})
+        for (const ExprPtr& e : *list)
+            if (e && readsSubQuery(*e)) return false;
+    return relationshipsOf(jet, plan.sources[0].tableName).empty();
+}
+
+// One SET of an UPDATE: the source whose field it changes and the value's expression.
+struct SetField {
+    int source;
+    int column;  // descriptor index in its table
+    const ColumnDefinition* definition;
+    const Expr* value;
+};
+
+// The single-table UPDATE: each row passing the filters is changed as the scan reaches it, while
+// its page is in the cache. A row keeps its id when it grows and moves; the ids changed are kept
+// so that no row is ever changed twice. A failure undoes every change of the statement.
+void applyWhileScanning(JetFile& jet, const QueryPlan& plan, const std::vector<SetField>& sets,
+                        Updates& u, UndoLog& log) {
+    const Source& src = plan.sources[0];
+    const std::string& table = u.tables.at(0).second;
+    const CodePage& codePage = jet.codePage();
+    const bool outer = jet.inTransaction();
+    std::vector<std::array<uint64_t, 4>> changed;  // per page, a bit per row slot
+    std::vector<Value> computed(sets.size());
+    QueryContext ctx{jet};
+    ctx.eval.now = statementTime();
+    Env env;
+    atomically(jet, log, [&] {
+        TableStore& store = jet.store(src.tdefPage, src.tableName);
+        forEachRow(plan, ctx, env, [&](Env& e) {
+            const RowId id = e.rowIds[0];
+            if (id == RowId{}) return true;
+            if (id.page >= changed.size()) changed.resize(id.page + 1 + id.page / 2);
+            uint64_t& bits = changed[id.page][id.row >> 6];
+            const uint64_t bit = uint64_t(1) << (id.row & 63);
+            if (bits & bit) return true;
+            bits |= bit;
+            for (size_t i = 0; i < sets.size(); ++i) {
+                Value v = toColumn(evaluate(*sets[i].value, e, ctx), *sets[i].definition, codePage);
+                if (sets[i].definition->type == DataType::Boolean && v.isNull())
+                    v = Value::boolean(false);
+                computed[i] = std::move(v);
+            }
+            std::vector<Value> after = store.read(id);
+            std::vector<Value> before;
+            if (outer) before = after;
+            for (size_t i = 0; i < sets.size(); ++i) after[sets[i].column] = std::move(computed[i]);
+            store.update(id, std::move(after));
+            if (outer)
+                log.steps.push_back(
+                    {UndoLog::Step::Kind::Updated, src.tdefPage, &table, id, std::move(before)});
+            ++u.joinedRows;
+            return true;
+        });
+    });
+    u.applied = true;
+}
 
 // UPDATE's changes. Each SET names a field of one of the FROM tables (of several when FROM joins
 // them). The joined rows passing `where` are taken in turn: each sets the fields of its rows of
@@ -194,7 +273,7 @@ struct Updates {
 // a row reached by several joined rows is changed by each in turn (SET T.n = T.n + U.x adds up
 // every matching x). Nothing is written here, and a value that does not convert fails here.
 Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterValues& parameters,
-                    const UpdateStmt& st) {
+                    const UpdateStmt& st, UndoLog& log) {
     Binder binder{jet, statement.parameters, parameters};
     SelectStmt select;
     select.from = st.from;
@@ -207,13 +286,7 @@ Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterVal
     if (plan->grouped)
         throw EngineError(kAggregateInWhere,
                           "an aggregate function cannot be used in this statement");
-    struct Set {
-        int source;
-        int column;  // descriptor index in its table
-        const ColumnDefinition* definition;
-        const Expr* value;
-    };
-    std::vector<Set> sets;
+    std::vector<SetField> sets;
     std::vector<int> targetSources;                          // the sources SET changes
     std::vector<int> sourceTable(plan->sources.size(), -1);  // source -> Updates::tables
     Updates u;
@@ -238,6 +311,10 @@ Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterVal
         sets.push_back({s, column, &def.columns.at(column), plan->outputs[2 * i + 1].get()});
     }
     const CodePage& codePage = jet.codePage();
+    if (!u.tables.empty() && changesWhileScanning(jet, *plan)) {
+        applyWhileScanning(jet, *plan, sets, u, log);
+        return u;
+    }
     std::map<std::pair<uint32_t, RowId>, size_t> reached;  // stored row -> u.rows
     std::vector<size_t> changeOf(plan->sources.size());    // this joined row's, per source
     std::vector<std::pair<int, Value>> patched;            // slots holding a value set before
@@ -295,8 +372,9 @@ Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterVal
 
 int64_t runUpdate(JetFile& jet, const UpdateStmt& st, const Statement& statement,
                   const ParameterValues& parameters) {
-    Updates u = findUpdates(jet, statement, parameters, st);
     UndoLog log;
+    Updates u = findUpdates(jet, statement, parameters, st, log);
+    if (u.applied) return u.joinedRows;
     atomically(jet, log, [&] {
         for (RowChange& change : u.rows) {
             const auto& [tdefPage, table] = u.tables[change.table];
