@@ -127,6 +127,8 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
 
     // The decoder holding the current record (3021 without one, 3167 when it is deleted).
     const RowDecoder& currentRow();
+    // The same once checkOpen has run.
+    const RowDecoder& loadedRow();
     // 3420 once closed; after a rollback, drops the rows the rollback removed.
     void checkOpen();
     // 3027 on a snapshot or a query's rows that are not one table's.

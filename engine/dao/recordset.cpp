@@ -115,6 +115,10 @@ void relistIndexOrder(RecordsetState& rs) {
 
 const RowDecoder& RecordsetState::currentRow() {
     checkOpen();
+    return loadedRow();
+}
+
+const RowDecoder& RecordsetState::loadedRow() {
     if (currentDeleted) throw EngineError(kRecordDeleted, "the current record was deleted");
     if (!hasCurrent()) noCurrentRecord();
     if (loadedPosition != position) {
@@ -137,7 +141,7 @@ Value RecordsetState::fieldValue(size_t column) {
         return result->rows.at(position).at(column);
     }
     if (editMode != Recordset::dbEditNone) return buffer.at(column);
-    return currentRow().value(column);
+    return loadedRow().value(column);
 }
 
 Recordset Database::OpenRecordset(const std::string& source, int type) {
@@ -279,8 +283,10 @@ void Recordset::Edit() {
     auto& s = state();
     s.checkUpdatable();
     const RowDecoder& row = s.currentRow();
+    const size_t columns = s.table->definition().columns.size();
     std::vector<Value> values;
-    for (size_t i = 0; i < s.table->definition().columns.size(); ++i) values.push_back(row.value(i));
+    values.reserve(columns);
+    for (size_t i = 0; i < columns; ++i) values.push_back(row.value(i));
     s.buffer = std::move(values);
     s.editMode = dbEditInProgress;
 }
@@ -409,9 +415,10 @@ void Recordset::SeekKey(const std::string& op, const std::vector<Value>& key) {
 bool Recordset::NoMatch() const { return state().noMatch; }
 
 Value Field::GetValue() const {
-    auto rs = state().recordset.lock();
-    if (!rs) throw EngineError(3219, "field \"" + state().name + "\" has no value outside a recordset");
-    return rs->fieldValue(state().columnIndex);
+    const FieldState& field = state();
+    const auto rs = field.recordset.lock();
+    if (!rs) throw EngineError(3219, "field \"" + field.name + "\" has no value outside a recordset");
+    return rs->fieldValue(field.columnIndex);
 }
 
 void Field::SetValue(const Value& value) {
@@ -421,17 +428,25 @@ void Field::SetValue(const Value& value) {
     rs->checkOpen();
     if (rs->editMode == Recordset::dbEditNone)
         throw EngineError(kNotEditing, "field \"" + field.name + "\" can be set only after AddNew or Edit");
-    Value converted = convertValue(value, field.type, field.name);
-    if (field.type == DataType::Boolean && converted.isNull()) converted = Value::boolean(false);
-    if ((field.type == DataType::Text || field.type == DataType::Binary) && !converted.isNull()) {
+    // A value already of the field's kind is checked where it is and copied once into the buffer.
+    const bool asGiven = value.isNull() ? field.type != DataType::Boolean : value.kind() == kindOfType(field.type);
+    Value converted;
+    if (!asGiven) {
+        converted = convertValue(value, field.type, field.name);
+        if (field.type == DataType::Boolean && converted.isNull()) converted = Value::boolean(false);
+    }
+    const Value& checked = asGiven ? value : converted;
+    if ((field.type == DataType::Text || field.type == DataType::Binary) && !checked.isNull()) {
         const size_t length = field.type == DataType::Text
-                                  ? rs->database->jet().codePage().encodedLength(converted.asText())
-                                  : converted.asBinary().size();
+                                  ? rs->database->jet().codePage().encodedLength(checked.asText())
+                                  : checked.asBinary().size();
         if (length > static_cast<size_t>(field.size))
             throw EngineError(kFieldTooSmall, "the value for field \"" + field.name + "\" is longer than its size " +
                                                   std::to_string(field.size));
     }
-    rs->buffer.at(field.columnIndex) = std::move(converted);
+    Value& slot = rs->buffer.at(field.columnIndex);
+    if (asGiven) slot = value;
+    else slot = std::move(converted);
 }
 
 int64_t Field::FieldSize() const {

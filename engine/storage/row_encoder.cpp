@@ -3,7 +3,9 @@
 #include "engine/storage/row_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -113,7 +115,7 @@ size_t variableSlotCount(const TableDefinition& table) {
 // Appends the var table (eod first, var 0 last), the jump table, nvar and the mask to `row`,
 // which holds ncols, the fixed area and the variable data; `offsets` has nvar + 1 entries.
 void appendTail(std::vector<uint8_t>& row, const std::vector<size_t>& offsets,
-                const std::vector<uint8_t>& mask) {
+                std::span<const uint8_t> mask) {
     const size_t nvar = offsets.size() - 1;
     const size_t dataEnd = row.size();
     size_t jumps = 0;
@@ -134,6 +136,14 @@ void appendTail(std::vector<uint8_t>& row, const std::vector<size_t>& offsets,
     row.insert(row.end(), mask.begin(), mask.end());
 }
 
+// Working buffers of one encodeRow call, kept per thread so that their storage is reused.
+struct EncoderScratch {
+    std::vector<uint8_t> varBytes;
+    std::vector<std::pair<size_t, size_t>> varSpans;
+    std::vector<uint8_t> fixedBytes;
+    std::vector<size_t> offsets;
+};
+
 }  // namespace
 
 std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<Value>& values,
@@ -153,13 +163,15 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
     row.reserve(1 + fixedLength + 320);
     row.resize(1 + fixedLength, 0);
     row[0] = uint8_t(table.maxColumns);
-    std::vector<uint8_t> mask((table.maxColumns + 7) / 8, 0);
+    std::array<uint8_t, 32> maskBytes{};  // maxColumns is at most 255
+    const std::span<uint8_t> mask(maskBytes.data(), (table.maxColumns + 7) / 8);
     // Variable data goes to one buffer; each slot remembers where its bytes lie in it.
-    std::vector<uint8_t> varBytes;
-    varBytes.reserve(256);
-    std::vector<std::pair<size_t, size_t>> varSpans(slots, {0, 0});
-    std::vector<uint8_t> fixedBytes;
-    fixedBytes.reserve(16);
+    thread_local EncoderScratch scratch;
+    std::vector<uint8_t>& varBytes = scratch.varBytes;
+    varBytes.clear();
+    std::vector<std::pair<size_t, size_t>>& varSpans = scratch.varSpans;
+    varSpans.assign(slots, {0, 0});
+    std::vector<uint8_t>& fixedBytes = scratch.fixedBytes;
 
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnDefinition& column = table.columns[i];
@@ -190,8 +202,8 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
     // Every row carries the variable-column table, even with no variable columns (then just the
     // end-of-data offset and a count of 0): readers look for it as soon as the table has a
     // variable column, and a column added later must not make the rows written before unreadable.
-    std::vector<size_t> offsets;
-    offsets.reserve(slots + 1);
+    std::vector<size_t>& offsets = scratch.offsets;
+    offsets.clear();
     for (const auto& [start, length] : varSpans) {
         offsets.push_back(row.size());
         row.insert(row.end(), varBytes.begin() + static_cast<long>(start),

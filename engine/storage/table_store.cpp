@@ -88,7 +88,7 @@ bool TableStore::hasLongValueData(const std::vector<Value>& values) const {
 
 // The row's bytes; with long values, every error is found on placeholders before any is written.
 // `beforeWriting` runs once the values are known to fit, before the first change.
-std::vector<uint8_t> TableStore::encodeChecked(std::vector<Value> values,
+std::vector<uint8_t> TableStore::encodeChecked(const std::vector<Value>& values,
                                                const std::function<void()>& beforeWriting) {
     if (!hasLongValueData(values)) {
         std::vector<uint8_t> row = encodeRow(table_, values, codePage_);
@@ -97,7 +97,7 @@ std::vector<uint8_t> TableStore::encodeChecked(std::vector<Value> values,
     }
     encodeRow(table_, storedFields(values, false), codePage_);
     beforeWriting();
-    return encodeRow(table_, storedFields(std::move(values), true), codePage_);
+    return encodeRow(table_, storedFields(values, true), codePage_);
 }
 
 void TableStore::writeCounts() {
@@ -129,30 +129,37 @@ RowId TableStore::placeRow(std::span<const uint8_t> row, uint16_t flags) {
     return {*insertPage_, slot};
 }
 
-RowId TableStore::insert(std::vector<Value> values) {
-    if (values.size() != table_.columns.size())
+RowId TableStore::insert(const std::vector<Value>& given) {
+    if (given.size() != table_.columns.size())
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
                                                     std::to_string(table_.columns.size()) +
                                                     " values");
+    // The caller's values are copied only when a generated value must be filled in.
+    std::vector<Value> filled;
+    const auto valueAt = [&](size_t i) -> Value& {
+        if (filled.empty()) filled = given;
+        return filled[i];
+    };
     uint32_t counter = table_.autoNumber;
     for (size_t i = 0; i < table_.columns.size(); ++i) {
-        if (table_.columns[i].isGeneratedGuid() && values[i].isNull())
-            values[i] = Value::guid(newGuid());
+        if (table_.columns[i].isGeneratedGuid() && given[i].isNull())
+            valueAt(i) = Value::guid(newGuid());
         if (!table_.columns[i].isAutoIncrement()) continue;
-        if (values[i].isNull()) {
+        if (given[i].isNull()) {
             if (counter == 0x7FFFFFFF)
                 throw EngineError(err::Overflow,
                                   "the counter of \"" + table_.name + "\" is exhausted");
-            values[i] = Value::longInt(static_cast<int32_t>(++counter));
-        } else if (values[i].kind() == Value::Kind::Long &&
-                   values[i].asLong() > static_cast<int32_t>(counter)) {
-            counter = static_cast<uint32_t>(values[i].asLong());
+            valueAt(i) = Value::longInt(static_cast<int32_t>(++counter));
+        } else if (given[i].kind() == Value::Kind::Long &&
+                   given[i].asLong() > static_cast<int32_t>(counter)) {
+            counter = static_cast<uint32_t>(given[i].asLong());
         }
     }
+    const std::vector<Value>& values = filled.empty() ? given : filled;
     const std::vector<Value> keys = indexes_.keyValues(values);
     const std::vector<Value> ruledValues = ruled() ? values : std::vector<Value>();
     CheckedInsert checked;
-    const std::vector<uint8_t> row = encodeChecked(std::move(values), [&] {
+    const std::vector<uint8_t> row = encodeChecked(values, [&] {
         checked = indexes_.checkInsert(keys);
         if (!ruledValues.empty()) rules_->checkInsert(table_, ruledValues);
     });

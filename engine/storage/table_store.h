@@ -49,7 +49,7 @@ public:
     // counter value; an explicit one is kept and moves the counter past it. Returns the row's id.
     // Index rules are checked before anything is written: 3058 for a Null in a primary key or
     // required index, 3022 for a key already in a unique index.
-    RowId insert(std::vector<Value> values);
+    RowId insert(const std::vector<Value>& values);
     // The row keeps its id (its home slot) even when it moves behind a pointer; only the
     // entries of indexes whose key changed move (checked first, as for insert).
     void update(RowId id, std::vector<Value> values);
@@ -65,7 +65,7 @@ public:
 private:
     std::vector<Value> storedFields(std::vector<Value> values, bool write);
     bool hasLongValueData(const std::vector<Value>& values) const;
-    std::vector<uint8_t> encodeChecked(std::vector<Value> values, const std::function<void()>& beforeWriting);
+    std::vector<uint8_t> encodeChecked(const std::vector<Value>& values, const std::function<void()>& beforeWriting);
     void releaseLongValues(std::span<const uint8_t> row, uint32_t page);
     RowId placeRow(std::span<const uint8_t> row, uint16_t flags);
     void replaceStoredRow(RowId id, std::span<const uint8_t> row);
