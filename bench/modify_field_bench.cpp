@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -100,7 +101,12 @@ double sqliteModify(const std::string& path) {
 
 int main(int argc, char** argv) {
     using namespace tabrook::bench;
-    const int64_t rows = argc > 1 ? std::stoll(argv[1]) : 1000000;
+    char* end = nullptr;
+    const int64_t rows = argc > 1 ? std::strtoll(argv[1], &end, 10) : 1000000;
+    if (argc > 1 && (*end != '\0' || rows <= 0)) {
+        std::fputs("usage: tabrook-modify-field-bench [ROWS [FOLDER [--keep]]]\n", stderr);
+        return 2;
+    }
     const std::filesystem::path folder =
         argc > 2 ? std::filesystem::path(argv[2])
                  : std::filesystem::temp_directory_path() / "tabrook-modify-bench";
