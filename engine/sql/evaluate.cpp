@@ -61,23 +61,6 @@ const Value& columnValue(const Expr& e, const Env& env) {
     return at->row.at(e.slot);
 }
 
-bool holds(BinaryOp op, int order) {
-    switch (op) {
-        case BinaryOp::Equal:
-            return order == 0;
-        case BinaryOp::NotEqual:
-            return order != 0;
-        case BinaryOp::Less:
-            return order < 0;
-        case BinaryOp::LessEqual:
-            return order <= 0;
-        case BinaryOp::Greater:
-            return order > 0;
-        default:
-            return order >= 0;
-    }
-}
-
 }  // namespace
 
 const Value& evaluateInPlace(const Expr& e, const Env& env, QueryContext& ctx, Value& scratch) {
@@ -95,7 +78,7 @@ bool evaluateCondition(const Expr& e, const Env& env, QueryContext& ctx) {
             const Value& left = evaluateInPlace(*e.args[0], env, ctx, a);
             const Value& right = evaluateInPlace(*e.args[1], env, ctx, b);
             if (left.isNull() || right.isNull()) return false;
-            return holds(op, compareValues(left, right));
+            return comparisonHolds(op, compareValues(left, right));
         }
     }
     Value scratch;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/sql/expr/operator_parts.h"
 #include "engine/storage/bytes.h"
 
 namespace tabrook::sql {
@@ -114,20 +115,7 @@ bool RawFilter::passes(const RowDecoder& row) const {
         order = int(!std::isnan(x)) - int(!std::isnan(y));
     else
         order = x < y ? -1 : (y < x ? 1 : 0);
-    switch (op_) {
-        case BinaryOp::Equal:
-            return order == 0;
-        case BinaryOp::NotEqual:
-            return order != 0;
-        case BinaryOp::Less:
-            return order < 0;
-        case BinaryOp::LessEqual:
-            return order <= 0;
-        case BinaryOp::Greater:
-            return order > 0;
-        default:
-            return order >= 0;
-    }
+    return comparisonHolds(op_, order);
 }
 
 }  // namespace tabrook::sql

@@ -16,6 +16,8 @@ DataType negateType(DataType operand);
 
 // The order of two non-Null values for = <> < <= > >=; 3464 for kinds that do not compare.
 int compareValues(const Value& left, const Value& right);
+// Whether a comparison operator holds for that order (<0, 0, >0).
+bool comparisonHolds(BinaryOp op, int order);
 
 // And Or Xor Eqv Imp with Null operands allowed; Not on a non-Null operand.
 Value logical(BinaryOp op, const Value& left, const Value& right);

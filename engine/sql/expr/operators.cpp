@@ -16,6 +16,8 @@ bool isLogical(BinaryOp op) {
     return op >= BinaryOp::And && op <= BinaryOp::Imp;
 }
 
+}  // namespace
+
 bool comparisonHolds(BinaryOp op, int order) {
     switch (op) {
         case BinaryOp::Equal:
@@ -32,8 +34,6 @@ bool comparisonHolds(BinaryOp op, int order) {
             return order >= 0;
     }
 }
-
-}  // namespace
 
 const char* binaryOpName(BinaryOp op) {
     static const char* const kNames[] = {
