@@ -1,6 +1,7 @@
 // Fuzzer: any bytes as a CSV file imported into a table of a fresh database, as tabrook-cli
 // import does it. A first line starting with "#" gives the column types (--types). The import
-// succeeds or fails with an EngineError or a usage error, and the file is consistent afterwards.
+// succeeds or fails with an EngineError or a usage error, and the file is consistent afterwards
+// (a file left byte for byte as it was needs no new check: the empty one is checked once).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,15 +16,19 @@ using namespace tabrook;
 
 namespace {
 
-// A new, empty database made once; each input starts from a copy of it.
-const std::string& emptyDatabase() {
-    static const std::string path = [] {
+// A new, empty database made and checked once; each input starts from its bytes.
+const std::vector<char>& emptyDatabase() {
+    static const std::vector<char> bytes = [] {
         const std::string empty = fuzz::scratchPath("empty.mdb");
         std::filesystem::remove(empty);
         DBEngine::instance().CreateDatabase(empty).Close();
-        return empty;
+        if (!checkDatabase(posixVfs(), empty).empty()) {
+            std::fprintf(stderr, "the empty database is inconsistent\n");
+            std::abort();
+        }
+        return fuzz::readScratch(empty);
     }();
-    return path;
+    return bytes;
 }
 
 }  // namespace
@@ -31,8 +36,7 @@ const std::string& emptyDatabase() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string database = fuzz::scratchPath("import.mdb");
     static const std::string csv = fuzz::scratchPath("input.csv");
-    fuzz::copyScratch(emptyDatabase(), database);
-    std::filesystem::remove(database + "-journal");
+    fuzz::writeScratch(database, emptyDatabase());
 
     cli::Args args{database, "Imported", csv};
     size_t start = 0;
@@ -52,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The CSV reader's errors name the line: a quote never closed, text after a closing quote.
         if (std::string(e.what()).rfind("line ", 0) != 0) throw;
     }
+    if (fuzz::readScratch(database) == emptyDatabase()) return 0;
     const std::vector<std::string> problems = checkDatabase(posixVfs(), database);
     if (!problems.empty()) {
         std::fprintf(stderr, "the database is inconsistent after the import: %s\n",

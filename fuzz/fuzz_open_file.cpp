@@ -2,8 +2,6 @@
 // (read-only), then the consistency check, must end in success or an EngineError; any other
 // exception, a crash, a leak or a change to the file is a finding.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/maint/check_database.h"
@@ -30,9 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkDatabase(posixVfs(), path);
     } catch (const EngineError&) {
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> after{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
+    const std::vector<char> after = fuzz::readScratch(path);
     if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0)) {
         std::fprintf(stderr, "reading or checking changed the file\n");
         std::abort();

@@ -1,9 +1,9 @@
 // Fuzzer: any text run as SQL on a fresh copy of a small fixed database: a SELECT opened as a
 // snapshot and read (up to a few thousand rows), anything else executed. Each ends in a result or
-// an EngineError, and the file is consistent afterwards.
+// an EngineError, and the file is consistent afterwards (a file left byte for byte as it was needs
+// no new check: the original is checked once).
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/dao/dao.h"
@@ -23,12 +23,23 @@ void readRows(Recordset& rs) {
         for (int i = 0; i < fields.Count(); ++i) fields[i].GetValue();
 }
 
+// The fixed database's bytes, checked once.
+const std::vector<char>& originalDatabase() {
+    static const std::vector<char> bytes = [] {
+        if (!checkDatabase(posixVfs(), fuzz::sqlFuzzDatabase()).empty()) {
+            std::fprintf(stderr, "the fixed database is inconsistent\n");
+            std::abort();
+        }
+        return fuzz::readScratch(fuzz::sqlFuzzDatabase());
+    }();
+    return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = fuzz::scratchPath("execute.mdb");
-    fuzz::copyScratch(fuzz::sqlFuzzDatabase(), path);
-    std::filesystem::remove(path + "-journal");
+    fuzz::writeScratch(path, originalDatabase());
     const std::string sql(reinterpret_cast<const char*>(data), size);
     {
         Database db = DBEngine::instance().OpenDatabase(path, true, false);
@@ -47,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         db.Close();
     }
+    if (fuzz::readScratch(path) == originalDatabase()) return 0;
     const std::vector<std::string> problems = checkDatabase(posixVfs(), path);
     if (!problems.empty()) {
         std::fprintf(stderr, "the database is inconsistent after the statement: %s\n",

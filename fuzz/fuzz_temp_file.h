@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace tabrook::fuzz {
 
@@ -28,12 +29,19 @@ inline void writeScratch(const std::string& path, const uint8_t* data, size_t si
     if (!out.flush()) std::abort();
 }
 
-// Copies a scratch file; streams retry the writes a signal of the fuzzer's timer interrupts.
-inline void copyScratch(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    if (!out.flush()) std::abort();
+inline void writeScratch(const std::string& path, const std::vector<char>& bytes) {
+    writeScratch(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The whole content of a file, in one read; empty when it cannot be read.
+inline std::vector<char> readScratch(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0) return {};
+    std::vector<char> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return {};
+    return bytes;
 }
 
 }  // namespace tabrook::fuzz
