@@ -150,6 +150,13 @@ void TableDefs::Append(const TableDef& table) {
 }
 
 void TableDefs::Delete(const std::string& name) {
+    constexpr int kTableInUse = 3211;
+    const CodePage& codePage = db_->jet().codePage();
+    for (const auto& table : db_->tableList())
+        if (sameName(table->entry.name, name, codePage) && table->hasOpenRecordset())
+            throw EngineError(kTableInUse, "table \"" + table->entry.name +
+                                               "\" is in use by an open recordset; close it before "
+                                               "deleting the table");
     dropTable(db_->jet(), name);
     db_->relistTables();
 }

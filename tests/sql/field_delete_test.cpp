@@ -71,5 +71,26 @@ TEST(FieldDelete, ATableWithAnOpenRecordsetKeepsItsFields) {
     db.Close();
 }
 
+// The same holds for the whole table, deleted by name in any case or by DROP TABLE.
+TEST(FieldDelete, ATableWithAnOpenRecordsetIsNotDeleted) {
+    TempDir dir;
+    Database db = DBEngine::instance().CreateDatabase(dir.file("open.mdb"));
+    db.Execute("CREATE TABLE T (A LONG, B TEXT(10))");
+    db.Execute("INSERT INTO T VALUES (1, 'one')");
+    for (const auto& open : std::vector<std::function<Recordset()>>{
+             [&] { return db.OpenRecordset("T", dbOpenTable); },
+             [&] { return db.OpenRecordset("SELECT B FROM T WHERE A = 1", dbOpenDynaset); },
+         }) {
+        Recordset rs = open();
+        EXPECT_EQ(errorOf([&] { db.TableDefs().Delete("t"); }), 3211);
+        EXPECT_EQ(errorOf([&] { db.Execute("DROP TABLE T"); }), 3211);
+        EXPECT_EQ(rs.Fields()["B"].GetValue().asText(), "one");
+        rs.Close();
+    }
+    db.Execute("DROP TABLE T");
+    EXPECT_EQ(errorOf([&] { db.TableDefs()["T"]; }), 3265);
+    db.Close();
+}
+
 }  // namespace
 }  // namespace tabrook
