@@ -1,12 +1,12 @@
 // tabrook-cli import: CSV rows into a table, created when missing, all in one transaction: a bad
-// value stops the import with its line and column, and nothing is imported then.
-#include <fstream>
+// value stops the import with its line and column, and nothing is imported then. The file is
+// read twice (checked and typed, then stored), so its rows are never all held in memory.
 #include <map>
 
 #include "engine/dao/dao.h"
 #include "tools/cli.h"
 #include "tools/column_types.h"
-#include "tools/csv_reader.h"
+#include "tools/csv_records.h"
 #include "tools/progress_bar.h"
 
 namespace tabrook::cli {
@@ -70,25 +70,15 @@ int runImport(const Args& args, std::ostream& out) {
     }
     ParsedArgs parsed = parseArgs(rest, {}, 3, 3);
     const std::string& tableName = parsed.positional[1];
-    std::ifstream in(parsed.positional[2], std::ios::binary);
-    if (!in) throw EngineError(err::FileNotFound, "could not read the file \"" + parsed.positional[2] + "\"");
-
-    CsvReader reader(in);
-    std::vector<CsvCell> headerCells;
-    if (!reader.next(headerCells)) throw EngineError(err::InvalidArgument, "the CSV file is empty");
-    std::vector<std::string> header;
-    for (auto& cell : headerCells) header.push_back(cell.text);
-    std::vector<std::vector<CsvCell>> records;
-    std::vector<int> lines;
-    for (std::vector<CsvCell> cells; reader.next(cells);) {
-        if (cells.size() == 1 && cells[0].text.empty() && !cells[0].quoted) continue;  // blank line
-        if (cells.size() != header.size())
-            throw EngineError(err::InvalidArgument, "line " + std::to_string(reader.line()) + " has " +
-                                                        std::to_string(cells.size()) + " cells, the header " +
-                                                        std::to_string(header.size()));
-        records.push_back(std::move(cells));
-        lines.push_back(reader.line());
-    }
+    CsvRecords records(parsed.positional[2]);
+    const std::vector<std::string>& header = records.header();
+    std::vector<ImportTypeGuess> guesses(header.size());
+    int64_t recordCount = 0;
+    records.forEach([&](const std::vector<CsvCell>& cells, int) {
+        if (typeList.empty())
+            for (size_t c = 0; c < cells.size(); ++c) guesses[c].see(cells[c]);
+        ++recordCount;
+    });
 
     Database db = DBEngine::instance().OpenDatabase(parsed.positional[0], true, false);
     Workspace ws = DBEngine::instance().Workspaces(0);
@@ -103,9 +93,7 @@ int runImport(const Args& args, std::ostream& out) {
                 types.push_back(parseImportType(given[c]));
                 continue;
             }
-            std::vector<const CsvCell*> column;
-            for (const auto& record : records) column.push_back(&record[c]);
-            types.push_back(guessImportType(column));
+            types.push_back(guesses[c].type());
         }
         createTable(db, tableName, header, types);
     }
@@ -114,25 +102,27 @@ int runImport(const Args& args, std::ostream& out) {
     Fields fields = rs.Fields();
     std::vector<Field> targets;
     for (const auto& name : header) targets.push_back(fields[name]);
+    int64_t imported = 0;
     ws.BeginTrans();
-    size_t row = 0;
     try {
-        ProgressBar progress("importing " + tableName, static_cast<int64_t>(records.size()));
-        for (; row < records.size(); ++row, progress.advance()) {
+        ProgressBar progress("importing " + tableName, recordCount);
+        records.forEach([&](const std::vector<CsvCell>& cells, int line) {
             rs.AddNew();
             for (size_t c = 0; c < header.size(); ++c) {
-                const CsvCell& cell = records[row][c];
+                const CsvCell& cell = cells[c];
                 if (cell.text.empty() && !(cell.quoted && (targets[c].Type() == 10 || targets[c].Type() == 12)))
                     continue;
                 try {
                     targets[c].SetValue(Value::text(cell.text));
                 } catch (const EngineError& e) {
-                    throw EngineError(e.number, "line " + std::to_string(lines[row]) + ", column \"" + header[c] +
+                    throw EngineError(e.number, "line " + std::to_string(line) + ", column \"" + header[c] +
                                                     "\": " + e.text);
                 }
             }
             rs.Update();
-        }
+            ++imported;
+            progress.advance();
+        });
         ws.CommitTrans();
     } catch (...) {
         ws.Rollback();
@@ -140,7 +130,7 @@ int runImport(const Args& args, std::ostream& out) {
     }
     rs.Close();
     db.Close();
-    out << "imported " << records.size() << " rows into " << tableName << "\n";
+    out << "imported " << imported << " rows into " << tableName << "\n";
     return 0;
 }
 

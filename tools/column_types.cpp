@@ -56,22 +56,21 @@ ImportType parseImportType(const std::string& text) {
     throw UsageError("unknown field type \"" + text + "\"");
 }
 
-ImportType guessImportType(const std::vector<const CsvCell*>& cells) {
-    bool allLong = true, allDouble = true, allDate = true, any = false;
-    size_t longest = 1;
-    for (const CsvCell* cell : cells) {
-        if (cell->text.empty()) continue;
-        any = true;
-        longest = std::max(longest, characters(cell->text));
-        if (allLong) allLong = converts(cell->text, DataType::Long) && cell->text.find_first_of(".eE") == std::string::npos;
-        if (allDouble) allDouble = converts(cell->text, DataType::Double);
-        if (allDate) allDate = cell->text.find('-') != std::string::npos && converts(cell->text, DataType::Date);
-    }
-    if (any && allLong) return {4, 0, 0};
-    if (any && allDouble) return {7, 0, 0};
-    if (any && allDate) return {8, 0, 0};
-    if (longest > 255) return {12, 0, 0};
-    return {10, static_cast<int>(longest), 0};
+void ImportTypeGuess::see(const CsvCell& cell) {
+    if (cell.text.empty()) return;
+    any_ = true;
+    longest_ = std::max(longest_, characters(cell.text));
+    if (allLong_) allLong_ = converts(cell.text, DataType::Long) && cell.text.find_first_of(".eE") == std::string::npos;
+    if (allDouble_) allDouble_ = converts(cell.text, DataType::Double);
+    if (allDate_) allDate_ = cell.text.find('-') != std::string::npos && converts(cell.text, DataType::Date);
+}
+
+ImportType ImportTypeGuess::type() const {
+    if (any_ && allLong_) return {4, 0, 0};
+    if (any_ && allDouble_) return {7, 0, 0};
+    if (any_ && allDate_) return {8, 0, 0};
+    if (longest_ > 255) return {12, 0, 0};
+    return {10, static_cast<int>(longest_), 0};
 }
 
 }  // namespace tabrook::cli

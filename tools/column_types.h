@@ -20,8 +20,16 @@ struct ImportType {
 // Throws UsageError for anything else.
 ImportType parseImportType(const std::string& text);
 
-// The narrowest type that holds every non-empty cell of the column: Long, Double, Date, Text of
-// the longest length (at least 1), or Memo past 255 characters.
-ImportType guessImportType(const std::vector<const CsvCell*>& cells);
+// The narrowest type that holds every non-empty cell of a column seen so far: Long, Double, Date,
+// Text of the longest length (at least 1), or Memo past 255 characters.
+class ImportTypeGuess {
+public:
+    void see(const CsvCell& cell);
+    ImportType type() const;
+
+private:
+    bool allLong_ = true, allDouble_ = true, allDate_ = true, any_ = false;
+    size_t longest_ = 1;
+};
 
 }  // namespace tabrook::cli

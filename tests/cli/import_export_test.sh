@@ -25,6 +25,13 @@ printf 'name,age,joined,score,note\nCid,40,2002-01-01,3,x\nDee,forty,2002-01-01,
 grep -q '^error 3421: line 3, column "age"' "$dir/err" || fail "bad value message: $(cat "$dir/err")"
 expect_eq "$("$cli" export "$db" People | wc -l)" "3" "nothing imported after a bad value"
 
+# A pipe cannot be read twice: its rows are kept from the first reading.
+"$cli" import "$db" Piped <(printf 'name,age\n"Eve",7\n\nFay,\n') >/dev/null || fail "import from a pipe"
+expect_eq "$("$cli" export "$db" Piped)" "$(printf 'name,age\n"Eve",7\n"Fay",')" "rows read from a pipe"
+printf 'name,age\n"a\nb",1\nc\n' >"$dir/short.csv"
+"$cli" import "$db" Short "$dir/short.csv" >/dev/null 2>"$dir/err" && fail "a short record was imported"
+grep -q '^error 3001: line 4 has 1 cells, the header 2' "$dir/err" || fail "short record message: $(cat "$dir/err")"
+
 printf 'id,flag\n1,-1\n2,0\n' >"$dir/typed.csv"
 "$cli" import --types Counter,Boolean "$db" Flags "$dir/typed.csv" >/dev/null || fail "import with --types"
 expect_eq "$("$cli" schema "$db" Flags | cut -f1,4)" "$(printf 'table Flags\n  field id\tattributes 17\n  field flag\tattributes 1')" "given types"
