@@ -15,6 +15,7 @@
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/index_bulk.h"
 #include "engine/storage/index_key.h"
+#include "engine/storage/index_row_key.h"
 #include "engine/storage/index_sort.h"
 #include "engine/storage/long_value.h"
 #include "engine/storage/row_decoder.h"
@@ -164,18 +165,15 @@ uint32_t addMapRow(PageSpace& space, uint32_t nearPointer, std::optional<uint32_
 // a Null: such keys never collide in a unique index.
 void sortEntries(Pager& pager, const TableDefinition& def, size_t r, const CodePage& codePage,
                  IndexEntrySorter& sorter) {
-    const RealIndexDefinition& index = def.realIndexes.at(r);
-    const std::vector<size_t> positions = keyColumnPositions(def, index);
+    const RowKeyEncoder keys(def, def.realIndexes.at(r), codePage);
     RowDecoder decoder(def, codePage, pager);
-    std::vector<Value> values(def.columns.size());
+    std::vector<uint8_t> entry;
     for (const RowId id : listTableRows(pager, def)) {
         PageRef holder;
         uint32_t page = 0;
         decoder.load(fetchTableRow(pager, def, id, holder, page), page);
-        for (size_t position : positions) values[position] = decoder.value(position);
-        if (!indexHoldsRow(def, index, values)) continue;
-        sorter.add(IndexEntry::make(encodeIndexKey(def, index, values, codePage), id).bytes,
-                   keyHasNull(def, index, values));
+        const RowKeyFacts facts = keys.entry(decoder, id, entry);
+        if (facts.holdsRow) sorter.add(entry, facts.hasNull);
     }
 }
 
@@ -184,7 +182,8 @@ struct KeyCounts {
     bool repeated = false;  // a key without Nulls comes twice
 };
 
-KeyCounts countKeys(IndexEntrySorter& sorter) {
+// Counts the keys in one reading of the sorted entries, which also plans the index's tree.
+KeyCounts countKeys(IndexEntrySorter& sorter, BulkTreePlanner& planner) {
     KeyCounts counts;
     std::vector<uint8_t> previous;
     bool first = true;
@@ -195,6 +194,7 @@ KeyCounts countKeys(IndexEntrySorter& sorter) {
         if (same && !hasNull) counts.repeated = true;
         previous.assign(key.begin(), key.end());
         first = false;
+        planner.add(entry);
     });
     return counts;
 }
@@ -253,7 +253,8 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
             RealIndexDefinition& real = def.realIndexes[i];
             IndexEntrySorter sorter;
             sortEntries(pager, def, i, destination.codePage(), sorter);
-            const KeyCounts counts = countKeys(sorter);
+            BulkTreePlanner planner(def.tdefPage);
+            const KeyCounts counts = countKeys(sorter, planner);
             const bool unique = real.flags & indexflag::Unique;
             if (unique && counts.repeated) {
                 if (mode == CopyMode::Strict)
@@ -265,11 +266,11 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
                 notes.push_back("index " + (names.empty() ? std::to_string(i) : names) +
                                 " holds a key more than once; it was rebuilt without uniqueness (every row was kept)");
             }
-            writeBulkTree(
+            planner.write(
                 [&](const std::function<void(std::span<const uint8_t>)>& visit) {
                     sorter.forEach([&](std::span<const uint8_t> entry, bool) { visit(entry); });
                 },
-                def.tdefPage, real.rootPage,
+                real.rootPage,
                 [&] {
                     const uint32_t number = space.allocatePage();
                     space.markInMap(real.mapPointer, number, true);

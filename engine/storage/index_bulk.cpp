@@ -1,7 +1,9 @@
-// Bulk build: greedy page filling and the levels above the leaves.
+// Bulk build: greedy page filling, the levels above the leaves, and leaves written straight from
+// their entries' bytes.
 #include "engine/storage/index_bulk.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/value/engine_error.h"
 
@@ -38,46 +40,59 @@ std::vector<BulkPage> fillIntermediate(const std::vector<BulkPage>& below, uint3
 
 }  // namespace
 
+bool LeafCut::joins(std::span<const uint8_t> entry) {
+    if (count_ == 0) {
+        start(entry);
+        return true;
+    }
+    // Only the prefix every entry so far shares with the first can still count.
+    size_t limit = std::min({front_.size(), entry.size(), kMaxPrefix});
+    if (count_ > 1) limit = std::min(limit, prefix_);
+    const size_t shared =
+        size_t(std::mismatch(front_.begin(), front_.begin() + limit, entry.begin()).first -
+               front_.begin());
+    const size_t p = count_ == 1 ? shared : std::min(prefix_, shared);
+    if (front_.size() + others_ + entry.size() - count_ * p > kIndexEntrySpace) return false;
+    prefix_ = p;
+    others_ += entry.size();
+    ++count_;
+    return true;
+}
+
+void LeafCut::start(std::span<const uint8_t> entry) {
+    front_.assign(entry.begin(), entry.end());
+    count_ = 1;
+    prefix_ = 0;
+    others_ = 0;
+}
+
+size_t LeafCut::lastPrefix() const {
+    return count_ < 2 || front_.size() + others_ <= kIndexEntrySpace ? 0 : prefix_;
+}
+
 BulkLeafFiller::BulkLeafFiller(uint32_t owner, std::function<void(BulkPage&&)> closed)
     : owner_(owner), closed_(std::move(closed)) {
     current_.page.owner = owner_;
 }
 
-// Entries join the page while its size with the common prefix of its entries stays within the
-// entry space; a closed page keeps that prefix.
 void BulkLeafFiller::add(std::span<const uint8_t> bytes) {
-    auto& entries = current_.page.entries;
-    if (!entries.empty()) {
-        const auto& front = entries.front().bytes;
-        const size_t limit = std::min(front.size(), bytes.size());
-        size_t shared = 0;
-        while (shared < limit && front[shared] == bytes[shared]) ++shared;
-        shared = std::min(kMaxPrefix, shared);
-        const size_t p = entries.size() == 1 ? shared : std::min(prefix_, shared);
-        const size_t n = entries.size();  // entries after the first once this one is added
-        if (front.size() + others_ + bytes.size() - n * p <= kIndexEntrySpace) {
-            prefix_ = p;
-            others_ += bytes.size();
-            entries.push_back(IndexEntry{std::vector<uint8_t>(bytes.begin(), bytes.end()), 0});
-            return;
-        }
-        current_.prefix = entries.size() == 1 ? 0 : prefix_;
+    if (!cut_.joins(bytes)) {
+        current_.prefix = cut_.closedPrefix();
         closed_(std::move(current_));
         current_ = BulkPage{};
         current_.page.owner = owner_;
+        cut_.start(bytes);
     }
     current_.page.entries.push_back(
         IndexEntry{std::vector<uint8_t>(bytes.begin(), bytes.end()), 0});
-    prefix_ = 0;
-    others_ = 0;
 }
 
-// The last page is written uncompressed when it fits that way.
 void BulkLeafFiller::finish() {
-    current_.prefix = size_t(std::max(0, rewritePrefix(current_.page)));
+    current_.prefix = cut_.lastPrefix();
     closed_(std::move(current_));
     current_ = BulkPage{};
     current_.page.owner = owner_;
+    cut_ = LeafCut{};
 }
 
 BulkTree planBulkTree(const std::vector<IndexEntry>& sorted, uint32_t owner) {
@@ -132,19 +147,77 @@ std::vector<std::pair<uint32_t, PageBytes>> renderBulkTree(const BulkTree& tree,
     return images;
 }
 
-void writeBulkTree(const SortedEntries& entries, uint32_t owner, uint32_t root,
-                   const std::function<uint32_t()>& allocate,
-                   const std::function<void(uint32_t, const PageBytes&)>& write) {
-    // First pass: the leaves' last entries, from which the levels above are planned as usual.
-    BulkTree tree(1);
-    BulkLeafFiller plan(owner, [&](BulkPage&& page) {
-        auto& kept = page.page.entries;
-        if (!kept.empty()) kept.erase(kept.begin(), kept.end() - 1);
-        tree[0].push_back(std::move(page));
-    });
-    entries([&](std::span<const uint8_t> entry) { plan.add(entry); });
-    plan.finish();
-    while (tree.back().size() > 1) tree.push_back(fillIntermediate(tree.back(), owner));
+namespace {
+
+constexpr size_t kFreeAt = 0x02;
+constexpr size_t kOwnerAt = 0x04;
+constexpr size_t kPreviousAt = 0x08;
+constexpr size_t kNextAt = 0x0C;
+constexpr size_t kPrefixAt = 0x14;
+constexpr size_t kMaskAt = 0x16;
+
+void putU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+void setMaskBit(PageBytes& page, size_t offset) {
+    const size_t i = offset - kIndexEntriesStart;
+    page[kMaskAt + i / 8] |= uint8_t(1u << (i % 8));
+}
+
+// A leaf's image, as encodeIndexPage lays it out, from its entries' bytes one after the other
+// (`ends` holds where each ends): the first entry whole, the others without the prefix.
+PageBytes renderLeaf(std::span<const uint8_t> bytes, std::span<const uint32_t> ends, size_t prefix,
+                     uint32_t owner, uint32_t previous, uint32_t next) {
+    PageBytes page{};
+    page[0] = kIndexLeafPage;
+    page[1] = 0x01;
+    putU32(page.data() + kOwnerAt, owner);
+    putU32(page.data() + kPreviousAt, previous);
+    putU32(page.data() + kNextAt, next);
+    page[kPrefixAt] = uint8_t(prefix);
+    size_t at = kIndexEntriesStart;
+    size_t begin = 0;
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const size_t skip = i == 0 ? 0 : prefix;
+        const size_t length = ends[i] - begin - skip;
+        if (at + length > kPageSize)
+            throw EngineError(err::InvalidArgument, "index entries do not fit on their page");
+        if (i > 0) setMaskBit(page, at);
+        std::memcpy(page.data() + at, bytes.data() + begin + skip, length);
+        at += length;
+        begin = ends[i];
+    }
+    if (at > kIndexEntriesStart) setMaskBit(page, at);
+    const uint16_t free = uint16_t(kPageSize - at);
+    page[kFreeAt] = uint8_t(free);
+    page[kFreeAt + 1] = uint8_t(free >> 8);
+    return page;
+}
+
+}  // namespace
+
+void BulkTreePlanner::add(std::span<const uint8_t> entry) {
+    if (!cut_.joins(entry)) {
+        closeLeaf();
+        cut_.start(entry);
+    }
+    last_.assign(entry.begin(), entry.end());
+}
+
+void BulkTreePlanner::closeLeaf() {
+    BulkPage leaf;
+    leaf.page.owner = owner_;
+    if (cut_.count() > 0) leaf.page.entries.push_back(IndexEntry{last_, 0});
+    tree_[0].push_back(std::move(leaf));
+}
+
+void BulkTreePlanner::write(const SortedEntries& entries, uint32_t root,
+                            const std::function<uint32_t()>& allocate,
+                            const std::function<void(uint32_t, const PageBytes&)>& write) {
+    closeLeaf();  // the last leaf, empty when no entry came
+    BulkTree& tree = tree_;
+    while (tree.back().size() > 1) tree.push_back(fillIntermediate(tree.back(), owner_));
 
     std::vector<uint32_t> numbers{root};
     while (numbers.size() < bulkPageCount(tree)) numbers.push_back(allocate());
@@ -152,17 +225,42 @@ void writeBulkTree(const SortedEntries& entries, uint32_t owner, uint32_t root,
     for (size_t level = tree.size(); level-- > 1;)
         for (size_t i = 0; i < tree[level].size(); ++i)
             write(numberOf[level][i], renderPage(tree[level][i], level, i, numberOf));
-    // Second pass: the same leaves again, each written as soon as it is full.
+    // Second reading: each leaf written as soon as it is full.
+    const std::vector<uint32_t>& leaves = numberOf[0];
+    auto changed = [] {
+        return EngineError(err::InvalidArgument,
+                           "the entries of an index build changed between its passes");
+    };
+    LeafCut cut;
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> ends;
     size_t leaf = 0;
-    BulkLeafFiller leaves(owner, [&](BulkPage&& page) {
-        write(numberOf[0][leaf], renderPage(page, 0, leaf, numberOf));
+    auto close = [&](size_t prefix) {
+        if (leaf >= leaves.size()) throw changed();
+        write(leaves[leaf], renderLeaf(bytes, ends, prefix, owner_, leaf > 0 ? leaves[leaf - 1] : 0,
+                                       leaf + 1 < leaves.size() ? leaves[leaf + 1] : 0));
         ++leaf;
+        bytes.clear();
+        ends.clear();
+    };
+    entries([&](std::span<const uint8_t> entry) {
+        if (!cut.joins(entry)) {
+            close(cut.closedPrefix());
+            cut.start(entry);
+        }
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+        ends.push_back(uint32_t(bytes.size()));
     });
-    entries([&](std::span<const uint8_t> entry) { leaves.add(entry); });
-    leaves.finish();
-    if (leaf != tree[0].size())
-        throw EngineError(err::InvalidArgument,
-                          "the entries of an index build changed between its passes");
+    close(cut.lastPrefix());
+    if (leaf != leaves.size()) throw changed();
+}
+
+void writeBulkTree(const SortedEntries& entries, uint32_t owner, uint32_t root,
+                   const std::function<uint32_t()>& allocate,
+                   const std::function<void(uint32_t, const PageBytes&)>& write) {
+    BulkTreePlanner planner(owner);
+    entries([&](std::span<const uint8_t> entry) { planner.add(entry); });
+    planner.write(entries, root, allocate, write);
 }
 
 }  // namespace tabrook

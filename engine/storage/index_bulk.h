@@ -21,6 +21,26 @@ struct BulkPage {
 // levels[0] holds the leaves, levels.back() the root alone. An empty index is one empty leaf.
 using BulkTree = std::vector<std::vector<BulkPage>>;
 
+// The rule that cuts sorted entries into leaves: an entry joins the leaf while the leaf's size
+// with the common prefix of its entries (at most 255 bytes) stays within the entry space; a full
+// leaf keeps that prefix, the last one is stored uncompressed when it fits that way.
+class LeafCut {
+  public:
+    // Whether `entry` joins the current leaf (it is counted); false when that leaf must close
+    // first (then start() it on the next).
+    bool joins(std::span<const uint8_t> entry);
+    void start(std::span<const uint8_t> entry);
+    size_t count() const { return count_; }
+    size_t closedPrefix() const { return count_ > 1 ? prefix_ : 0; }  // of a full leaf
+    size_t lastPrefix() const;                                        // of the last leaf
+
+  private:
+    std::vector<uint8_t> front_;  // the leaf's first entry
+    size_t count_ = 0;
+    size_t prefix_ = 0;  // common prefix so far
+    size_t others_ = 0;  // summed lengths of all entries but the first
+};
+
 // Fills leaves from entries given one at a time, in order, handing each page on when it is closed.
 class BulkLeafFiller {
   public:
@@ -32,8 +52,7 @@ class BulkLeafFiller {
     uint32_t owner_;
     std::function<void(BulkPage&&)> closed_;
     BulkPage current_;
-    size_t prefix_ = 0;  // common prefix so far
-    size_t others_ = 0;  // summed lengths of all entries but the first
+    LeafCut cut_;
 };
 
 BulkTree planBulkTree(const std::vector<IndexEntry>& sorted, uint32_t owner);
@@ -48,9 +67,29 @@ std::vector<std::pair<uint32_t, PageBytes>> renderBulkTree(const BulkTree& tree,
 // Sorted entries that can be replayed: each call hands every entry, in order, to its argument.
 using SortedEntries = std::function<void(const std::function<void(std::span<const uint8_t>)>&)>;
 
-// The same tree as planBulkTree and renderBulkTree give, built in two passes over `entries` with
-// only the leaves' last entries and the levels above held in memory. Pages after `root` come from
-// `allocate`, in the same order; each image goes to `write`.
+// The plan of a bulk build, fed the sorted entries once: it keeps each leaf's last entry and plans
+// the levels above from them. write() then gives the same tree as planBulkTree and renderBulkTree:
+// pages after `root` come from `allocate`, in the same order, each image goes to `write`, and the
+// leaves are written as they fill from a second reading of the same entries.
+class BulkTreePlanner {
+  public:
+    explicit BulkTreePlanner(uint32_t owner) : owner_(owner) {}
+    void add(std::span<const uint8_t> entry);
+    void write(const SortedEntries& entries, uint32_t root,
+               const std::function<uint32_t()>& allocate,
+               const std::function<void(uint32_t, const PageBytes&)>& write);
+
+  private:
+    void closeLeaf();
+
+    uint32_t owner_;
+    LeafCut cut_;
+    std::vector<uint8_t> last_;  // the entry added last
+    BulkTree tree_{1};           // leaves hold only their last entry
+};
+
+// Plans and writes in two passes over `entries`, with only the leaves' last entries and the levels
+// above held in memory.
 void writeBulkTree(const SortedEntries& entries, uint32_t owner, uint32_t root,
                    const std::function<uint32_t()>& allocate,
                    const std::function<void(uint32_t, const PageBytes&)>& write);

@@ -1,8 +1,10 @@
-// IndexEntrySorter: batches sorted on an eight-byte head past their common prefix, runs written as
-// (u16 length, u8 flag, bytes) records, and a merge of the runs through one buffer per run.
+// IndexEntrySorter: batches radix-sorted on an eight-byte head past their common prefix, runs
+// written as (u16 length, u8 flag, bytes) records, and a merge of the runs through one buffer per
+// run.
 #include "engine/storage/index_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <queue>
@@ -22,6 +24,42 @@ int compareBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
     if (n > 0)
         if (const int c = std::memcmp(a.data(), b.data(), n)) return c;
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+constexpr size_t kSmallBucket = 48;
+
+// Sorts records in place on their heads' bytes from `byte` (7 = the most significant) down, one
+// byte per level (American flag sort); small buckets and records whose heads are equal go to
+// `less`, which compares whole entries.
+template <typename Record, typename Less>
+void radixSort(Record* begin, Record* end, int byte, const Less& less) {
+    const size_t n = size_t(end - begin);
+    if (n < kSmallBucket || byte < 0) {
+        std::sort(begin, end, less);
+        return;
+    }
+    const int shift = 8 * byte;
+    auto digit = [shift](const Record& r) { return size_t(r.head >> shift) & 0xFF; };
+    std::array<size_t, 256> count{};
+    for (Record* r = begin; r != end; ++r) ++count[digit(*r)];
+    if (count[digit(*begin)] == n) {  // every head has this byte
+        radixSort(begin, end, byte - 1, less);
+        return;
+    }
+    std::array<size_t, 256> start{}, next{};
+    for (size_t d = 1; d < 256; ++d) start[d] = start[d - 1] + count[d - 1];
+    next = start;
+    for (size_t d = 0; d < 256; ++d) {
+        const size_t bucketEnd = start[d] + count[d];
+        while (next[d] < bucketEnd) {
+            Record moving = begin[next[d]];
+            for (size_t home = digit(moving); home != d; home = digit(moving))
+                std::swap(moving, begin[next[home]++]);
+            begin[next[d]++] = moving;
+        }
+    }
+    for (size_t d = 0; d < 256; ++d)
+        if (count[d] > 1) radixSort(begin + start[d], begin + start[d] + count[d], byte - 1, less);
 }
 
 }  // namespace
@@ -107,24 +145,29 @@ void IndexEntrySorter::sortBatch() {
     size_t common = first.size();
     for (const Record& r : records_) {
         const auto other = bytesOf(r);
-        size_t k = 0;
         const size_t limit = std::min(common, other.size());
-        while (k < limit && first[k] == other[k]) ++k;
-        common = k;
+        common = size_t(std::mismatch(first.begin(), first.begin() + limit, other.begin()).first -
+                        first.begin());
     }
     for (Record& r : records_) {
         uint64_t head = 0;
-        for (size_t k = 0; k < 8; ++k) {
-            const size_t i = common + k;
-            head = (head << 8) | (i < r.length ? arena_[r.at + i] : 0);
+        if (common + 8 <= r.length) {
+            std::memcpy(&head, arena_.data() + r.at + common, 8);
+            head = __builtin_bswap64(head);
+        } else {
+            for (size_t k = 0; k < 8; ++k) {
+                const size_t i = common + k;
+                head = (head << 8) | (i < r.length ? arena_[r.at + i] : 0);
+            }
         }
         r.head = head;
     }
-    std::sort(records_.begin(), records_.end(), [&](const Record& a, const Record& b) {
+    const auto less = [&](const Record& a, const Record& b) {
         if (a.head != b.head) return a.head < b.head;
         return compareBytes(bytesOf(a).subspan(std::min<size_t>(common, a.length)),
                             bytesOf(b).subspan(std::min<size_t>(common, b.length))) < 0;
-    });
+    };
+    radixSort(records_.data(), records_.data() + records_.size(), 7, less);
     sorted_ = true;
 }
 

@@ -9,8 +9,10 @@
 #include "engine/storage/catalog_rows.h"
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
+#include "engine/storage/index_bulk.h"
 #include "engine/storage/index_key.h"
 #include "engine/storage/index_page.h"
+#include "engine/storage/index_row_key.h"
 #include "engine/storage/index_sort.h"
 #include "engine/storage/index_tree.h"
 #include "engine/storage/row_decoder.h"
@@ -89,44 +91,39 @@ bool sameKey(const RealIndexDefinition& a, const RealIndexDefinition& b) {
     return true;
 }
 
-// The entries of the new index over every live row, sorted with bounded memory; refuses Nulls,
-// long keys and duplicates (the first in key order), before anything is written.
+// The entries of the new index over every live row, sorted with bounded memory and read once
+// into `planner`; refuses Nulls, long keys and duplicates (the first in key order), before
+// anything is written.
 void buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefinition& real,
-                  const IndexSpec& spec, IndexEntrySorter& sorter, uint32_t& distinctKeys,
-                  uint32_t& rows) {
+                  const IndexSpec& spec, IndexEntrySorter& sorter, BulkTreePlanner& planner,
+                  uint32_t& distinctKeys, uint32_t& rows) {
     Pager& pager = file.pager();
-    const std::vector<size_t> positions = keyColumnPositions(def, real);
+    const RowKeyEncoder keys(def, real, file.codePage());
     const bool required = real.flags & indexflag::Required;
     const std::vector<RowId> ids = listTableRows(pager, def);
     rows = uint32_t(ids.size());
     RowDecoder decoder(def, file.codePage(), pager);
-    std::vector<Value> values(def.columns.size());
-    auto load = [&](RowId id) {
+    std::vector<uint8_t> entry;
+    for (RowId id : ids) {
         PageRef holder;
         uint32_t page = 0;
-        const auto bytes = fetchTableRow(pager, def, id, holder, page);
-        decoder.load(bytes, page);
-        for (size_t position : positions) values[position] = decoder.value(position);
-    };
-    for (RowId id : ids) {
-        load(id);
-        if (required)
-            for (size_t position : positions)
-                if (def.columns[position].type != DataType::Boolean && values[position].isNull())
-                    throw EngineError(kNullInRequiredIndex,
-                                      "the field '" + def.columns[position].name +
-                                          "' is Null in a record of table '" + def.name +
-                                          "', so it cannot be part of the " +
-                                          (spec.primary ? "primary key '" : "required index '") +
-                                          spec.name + "'");
-        if (!indexHoldsRow(def, real, values)) continue;
-        const IndexKey key = encodeIndexKey(def, real, values, file.codePage());
-        if (key.size() > kMaxIndexKeyLength)
+        decoder.load(fetchTableRow(pager, def, id, holder, page), page);
+        const RowKeyFacts facts = keys.entry(decoder, id, entry);
+        if (required && facts.hasNull)
+            throw EngineError(kNullInRequiredIndex,
+                              "the field '" + def.columns[facts.firstNullColumn].name +
+                                  "' is Null in a record of table '" + def.name +
+                                  "', so it cannot be part of the " +
+                                  (spec.primary ? "primary key '" : "required index '") +
+                                  spec.name + "'");
+        if (!facts.holdsRow) continue;
+        const size_t keyLength = entry.size() - kRowPointerSize;
+        if (keyLength > kMaxIndexKeyLength)
             throw EngineError(kKeyTooLong,
                               "a key of index '" + spec.name + "' of table '" + def.name + "' is " +
-                                  std::to_string(key.size()) + " bytes long, more than the " +
+                                  std::to_string(keyLength) + " bytes long, more than the " +
                                   std::to_string(kMaxIndexKeyLength) + " an index entry can hold");
-        sorter.add(IndexEntry::make(key, id).bytes, keyHasNull(def, real, values));
+        sorter.add(entry, facts.hasNull);
     }
     distinctKeys = 0;
     std::vector<uint8_t> previous;  // the key of the entry before
@@ -140,12 +137,15 @@ void buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefi
             duplicate = IndexEntry{std::vector<uint8_t>(entry.begin(), entry.end()), 0}.row();
         previous.assign(key.begin(), key.end());
         first = false;
+        planner.add(entry);
     });
     if (duplicate) {
-        load(*duplicate);
+        PageRef holder;
+        uint32_t page = 0;
+        decoder.load(fetchTableRow(pager, def, *duplicate, holder, page), page);
         std::string text;
-        for (size_t position : positions)
-            text += (text.empty() ? "" : ", ") + textOf(values[position]);
+        for (size_t position : keys.positions())
+            text += (text.empty() ? "" : ", ") + textOf(decoder.value(position));
         throw EngineError(kDuplicateKey, "the value '" + text +
                                              "' is in more than one record of table '" + def.name +
                                              "', so the unique index '" + spec.name +
@@ -282,7 +282,8 @@ void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec)
     RealIndexDefinition real = realIndexOf(def, spec, file.codePage());
     uint32_t rows = 0;
     IndexEntrySorter sorter;
-    buildEntries(file, def, real, spec, sorter, real.distinctKeys, rows);
+    BulkTreePlanner planner(def.tdefPage);
+    buildEntries(file, def, real, spec, sorter, planner, real.distinctKeys, rows);
     real.rowsAtBuild = rows;
 
     LogicalIndexDefinition logical;
@@ -301,13 +302,17 @@ void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec)
         real.mapPointer = addMapRow(space, def.ownedMap);
         real.rootPage = space.allocatePage();
         space.markInMap(real.mapPointer, real.rootPage, true);
-        IndexPage empty;
-        empty.owner = def.tdefPage;
-        pager.modify(real.rootPage) = encodeIndexPage(empty);
-        IndexTree(space, def.tdefPage, real.rootPage, real.mapPointer, def.name)
-            .rebuildFrom([&](const std::function<void(std::span<const uint8_t>)>& visit) {
+        planner.write(
+            [&](const std::function<void(std::span<const uint8_t>)>& visit) {
                 sorter.forEach([&](std::span<const uint8_t> entry, bool) { visit(entry); });
-            });
+            },
+            real.rootPage,
+            [&] {
+                const uint32_t number = space.allocatePage();
+                space.markInMap(real.mapPointer, number, true);
+                return number;
+            },
+            [&](uint32_t number, const PageBytes& image) { pager.modify(number) = image; });
         def.realIndexes.push_back(real);
         def.logicalIndexes.insert(at, logical);
         writeDefinition(file, def);

@@ -12,22 +12,28 @@ constexpr uint8_t kNoDiacritic = 2;
 // Appends the sort key of `codePageBytes` to `key` (a std::string or a byte vector).
 template <typename Key>
 void appendSortKey(std::string_view codePageBytes, Key& key) {
+    using Byte = typename Key::value_type;
     // The 4-bit values of T: a leading 0, at most two per character, the closing 0 and padding.
     constexpr size_t kOnStack = 600;
+    const size_t tailValues = 2 * codePageBytes.size() + 3;
     std::array<uint8_t, kOnStack> onStack;
     std::vector<uint8_t> onHeap;
     uint8_t* tail = onStack.data();
-    if (2 * codePageBytes.size() + 3 > kOnStack) {
-        onHeap.resize(2 * codePageBytes.size() + 3);
+    if (tailValues > kOnStack) {
+        onHeap.resize(tailValues);
         tail = onHeap.data();
     }
+    // Written in place: at most two primary weights a character, then the packed tail.
+    const size_t from = key.size();
+    key.resize(from + 2 * codePageBytes.size() + (tailValues + 1) / 2);
+    Byte* out = key.data() + from;
     size_t length = 1;
     tail[0] = 0;
     size_t marked = 1;  // length of tail up to its last value that is not "none"
     for (const char ch : codePageBytes) {
         const TextSortWeight& w = kGeneralTextSort[static_cast<uint8_t>(ch)];
-        key.push_back(static_cast<typename Key::value_type>(w.primary[0]));
-        if (w.primary[1] != 0) key.push_back(static_cast<typename Key::value_type>(w.primary[1]));
+        *out++ = static_cast<Byte>(w.primary[0]);
+        if (w.primary[1] != 0) *out++ = static_cast<Byte>(w.primary[1]);
         for (int i = 0; i < w.slots; ++i) {
             tail[length++] = w.diacritic;
             if (w.diacritic != kNoDiacritic) marked = length;
@@ -36,8 +42,8 @@ void appendSortKey(std::string_view codePageBytes, Key& key) {
     length = marked;
     tail[length++] = 0;
     if (length % 2 != 0) tail[length++] = 0;
-    for (size_t i = 0; i < length; i += 2)
-        key.push_back(static_cast<typename Key::value_type>((tail[i] << 4) | tail[i + 1]));
+    for (size_t i = 0; i < length; i += 2) *out++ = static_cast<Byte>((tail[i] << 4) | tail[i + 1]);
+    key.resize(size_t(out - key.data()));
 }
 
 }  // namespace
