@@ -232,7 +232,8 @@ void applyWhileScanning(JetFile& jet, const QueryPlan& plan, const std::vector<S
     const CodePage& codePage = jet.codePage();
     const bool outer = jet.inTransaction();
     std::vector<std::array<uint64_t, 4>> changed;  // per page, a bit per row slot
-    std::vector<Value> computed(sets.size());
+    std::vector<std::pair<int, Value>> fields(sets.size());
+    for (size_t i = 0; i < sets.size(); ++i) fields[i].first = sets[i].column;
     QueryContext ctx{jet};
     ctx.eval.now = statementTime();
     Env env;
@@ -250,13 +251,11 @@ void applyWhileScanning(JetFile& jet, const QueryPlan& plan, const std::vector<S
                 Value v = toColumn(evaluate(*sets[i].value, e, ctx), *sets[i].definition, codePage);
                 if (sets[i].definition->type == DataType::Boolean && v.isNull())
                     v = Value::boolean(false);
-                computed[i] = std::move(v);
+                fields[i].second = std::move(v);
             }
-            std::vector<Value> after = store.read(id);
             std::vector<Value> before;
-            if (outer) before = after;
-            for (size_t i = 0; i < sets.size(); ++i) after[sets[i].column] = std::move(computed[i]);
-            store.update(id, std::move(after));
+            if (outer) store.readInto(id, before);
+            store.updateFields(id, fields);
             if (outer)
                 log.steps.push_back(
                     {UndoLog::Step::Kind::Updated, src.tdefPage, &table, id, std::move(before)});

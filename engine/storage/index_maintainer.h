@@ -30,6 +30,12 @@ class IndexMaintainer {
     IndexMaintainer(PageSpace& space, TableDefinition& table, const CodePage& codePage);
 
     bool hasIndexes() const { return !table_.realIndexes.empty(); }
+    // Whether the column at descriptor `position` is a key column of any index.
+    bool isKeyColumn(size_t position) const {
+        for (size_t indexed : indexedColumns_)
+            if (indexed == position) return true;
+        return false;
+    }
     // A copy of `values` (descriptor order) with only the indexed columns kept, the rest Null;
     // empty when the table has no index.
     std::vector<Value> keyValues(const std::vector<Value>& values) const;

@@ -2,6 +2,8 @@
 #include "engine/storage/table_store.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <random>
 
 #include "engine/storage/data_page.h"
@@ -183,32 +185,141 @@ void TableStore::releaseLongValues(std::span<const uint8_t> row, uint32_t page) 
     for (const auto& field : fields) freeLongValue(space_, field, {table_.name, page});
 }
 
-void TableStore::update(RowId id, std::vector<Value> values) {
-    if (values.size() != table_.columns.size())
+bool TableStore::hasLongValueColumns() const {
+    for (const ColumnDefinition& column : table_.columns)
+        if (column.isLongValue()) return true;
+    return false;
+}
+
+void TableStore::update(RowId id, const std::vector<Value>& values,
+                        const std::vector<Value>* current) {
+    if (values.size() != table_.columns.size() ||
+        (current && current->size() != table_.columns.size()))
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
                                                     std::to_string(table_.columns.size()) +
                                                     " values");
-    const std::vector<Value> newKeys = indexes_.keyValues(values);
-    const std::vector<Value> oldKeys = indexes_.storedKeyValues(id);
-    encodeRow(table_, storedFields(values, false), codePage_);  // every error before any change
-    indexes_.checkUpdate(oldKeys, newKeys);
+    // The index maintainer reads only the key columns, so whole rows serve as keys.
+    std::vector<Value> storedKeys;
+    if (!current) storedKeys = indexes_.storedKeyValues(id);
+    const std::vector<Value>& before = current ? *current : storedKeys;
+    // Without long-value data the row's bytes are encoded once: the check is the encoding.
+    const bool longData = hasLongValueData(values);
+    std::vector<uint8_t> row =
+        longData ? std::vector<uint8_t>() : encodeRow(table_, values, codePage_);
+    if (longData) encodeRow(table_, storedFields(values, false), codePage_);  // errors first
+    indexes_.checkUpdate(before, values);
     const bool withRules = ruled();
-    const std::vector<Value> before = withRules ? read(id) : std::vector<Value>();
-    const std::vector<Value> after = withRules ? values : std::vector<Value>();
-    if (withRules) rules_->checkUpdate(table_, id, before, after);
-    Pager& pager = space_.pager();
-    PageRef holder;
-    uint32_t targetPage = 0;
-    {
+    std::vector<Value> ruledBefore;
+    if (withRules && !current) ruledBefore = read(id);
+    const std::vector<Value>& rowBefore = current ? *current : ruledBefore;
+    if (withRules) rules_->checkUpdate(table_, id, rowBefore, values);
+    if (hasLongValueColumns()) {
+        Pager& pager = space_.pager();
+        PageRef holder;
+        uint32_t targetPage = 0;
         auto old = fetchTableRow(pager, table_, id, holder, targetPage);
         std::vector<uint8_t> copy(old.begin(), old.end());
         releaseLongValues(copy, targetPage);
     }
-    const std::vector<uint8_t> row =
-        encodeRow(table_, storedFields(std::move(values), true), codePage_);
+    if (longData) row = encodeRow(table_, storedFields(values, true), codePage_);
     replaceStoredRow(id, row);
-    indexes_.updated(id, oldKeys, newKeys);
-    if (withRules) rules_->updated(table_, id, before, after);
+    indexes_.updated(id, before, values);
+    if (withRules) rules_->updated(table_, id, rowBefore, values);
+}
+
+namespace {
+
+// The stored bytes of a fixed-width field's value, false when the value is not of the field's
+// kind (the caller then takes the path that reports it).
+bool fixedFieldBytes(const ColumnDefinition& column, const Value& value, uint8_t* out) {
+    if (value.kind() != kindOfType(column.type)) return false;
+    const auto put = [out](auto v, size_t width) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof v);
+        for (size_t i = 0; i < width; ++i) out[i] = uint8_t(bits >> (8 * i));
+    };
+    switch (column.type) {
+        case DataType::Byte:
+            out[0] = value.asByte();
+            return true;
+        case DataType::Integer:
+            put(value.asInteger(), 2);
+            return true;
+        case DataType::Long:
+            put(value.asLong(), 4);
+            return true;
+        case DataType::Currency:
+            put(value.asCurrency().scaled, 8);
+            return true;
+        case DataType::Single:
+            put(value.asSingle(), 4);
+            return true;
+        case DataType::Double:
+            put(value.asDouble(), 8);
+            return true;
+        case DataType::Date:
+            put(value.asDate().days, 8);
+            return true;
+        case DataType::Guid: {
+            const Guid guid = value.asGuid();
+            std::memcpy(out, guid.bytes.data(), guid.bytes.size());
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// Writes the fields over their stored bytes when every one qualifies (see updateFields); returns
+// false, having changed nothing, otherwise.
+bool TableStore::overwriteFixedFields(RowId id, std::span<const std::pair<int, Value>> fields) {
+    if (ruled()) return false;
+    std::array<uint8_t, 16> bytes;
+    for (const auto& [column, value] : fields) {
+        if (column < 0 || size_t(column) >= table_.columns.size()) return false;
+        const ColumnDefinition& definition = table_.columns[column];
+        if (!definition.isFixed() || definition.type == DataType::Boolean ||
+            definition.fixedWidth() > bytes.size() || value.isNull() ||
+            indexes_.isKeyColumn(size_t(column)) ||
+            !fixedFieldBytes(definition, value, bytes.data()))
+            return false;
+    }
+    Pager& pager = space_.pager();
+    PageRef holder;
+    uint32_t page = 0;
+    const auto row = fetchTableRow(pager, table_, id, holder, page);
+    RowDecoder decoder(table_, codePage_, pager);
+    decoder.load(row, page);
+    std::array<size_t, 64> at;  // per field: its bytes' offset in the page
+    if (fields.size() > at.size()) return false;
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const auto stored = decoder.storedBytes(size_t(fields[k].first));
+        if (stored.size() != table_.columns[fields[k].first].fixedWidth()) return false;  // Null
+        at[k] = size_t(stored.data() - holder->data());
+    }
+    PageBytes& target = pager.modify(page);
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const ColumnDefinition& definition = table_.columns[fields[k].first];
+        fixedFieldBytes(definition, fields[k].second, bytes.data());
+        std::memcpy(target.data() + at[k], bytes.data(), definition.fixedWidth());
+    }
+    return true;
+}
+
+void TableStore::updateFields(RowId id, std::span<const std::pair<int, Value>> fields) {
+    if (overwriteFixedFields(id, fields)) return;
+    // A rule's cascade may come back to this store, so only a change without rules reuses the
+    // store's rows.
+    std::vector<Value> ownBefore, ownAfter;
+    const bool reuse = !ruled();
+    std::vector<Value>& before = reuse ? fieldsBefore_ : ownBefore;
+    std::vector<Value>& after = reuse ? fieldsAfter_ : ownAfter;
+    readInto(id, before);
+    after = before;
+    for (const auto& [column, value] : fields) after.at(size_t(column)) = value;
+    update(id, after, &before);
 }
 
 void TableStore::checkUpdate(RowId id, const std::vector<Value>& values) {
@@ -273,14 +384,19 @@ void TableStore::remove(RowId id) {
 }
 
 std::vector<Value> TableStore::read(RowId id) {
+    std::vector<Value> values;
+    readInto(id, values);
+    return values;
+}
+
+void TableStore::readInto(RowId id, std::vector<Value>& values) {
     PageRef holder;
     uint32_t page = 0;
     RowDecoder decoder(table_, codePage_, space_.pager());
     const auto row = fetchTableRow(space_.pager(), table_, id, holder, page);
     decoder.load(row, page);
-    std::vector<Value> values;
-    for (size_t i = 0; i < table_.columns.size(); ++i) values.push_back(decoder.value(i));
-    return values;
+    values.resize(table_.columns.size());
+    for (size_t i = 0; i < table_.columns.size(); ++i) values[i] = decoder.value(i);
 }
 
 }  // namespace tabrook

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/code_page.h"
@@ -51,8 +52,15 @@ public:
     // required index, 3022 for a key already in a unique index.
     RowId insert(const std::vector<Value>& values);
     // The row keeps its id (its home slot) even when it moves behind a pointer; only the
-    // entries of indexes whose key changed move (checked first, as for insert).
-    void update(RowId id, std::vector<Value> values);
+    // entries of indexes whose key changed move (checked first, as for insert). `current`, when
+    // given, holds the row's values as read() gives them, which spares reading them again.
+    void update(RowId id, const std::vector<Value>& values,
+                const std::vector<Value>* current = nullptr);
+    // Sets some fields of the row (descriptor index and value; a later pair for the same field
+    // wins), the others kept. When every one is a fixed-width field holding a value before and
+    // after, in no index, and no rule concerns the table, the new bytes are written over the
+    // stored ones; otherwise the row is rewritten as update does. The same errors as update.
+    void updateFields(RowId id, std::span<const std::pair<int, Value>> fields);
     void remove(RowId id);
     // Every check update / remove would make, without writing anything.
     void checkUpdate(RowId id, const std::vector<Value>& values);
@@ -61,10 +69,14 @@ public:
     void setRules(RowRules* rules) { rules_ = rules; }
     // The row's values (long values read in full).
     std::vector<Value> read(RowId id);
+    // The same into `values`, whose storage is reused.
+    void readInto(RowId id, std::vector<Value>& values);
 
 private:
     std::vector<Value> storedFields(std::vector<Value> values, bool write);
     bool hasLongValueData(const std::vector<Value>& values) const;
+    bool hasLongValueColumns() const;
+    bool overwriteFixedFields(RowId id, std::span<const std::pair<int, Value>> fields);
     std::vector<uint8_t> encodeChecked(const std::vector<Value>& values, const std::function<void()>& beforeWriting);
     void releaseLongValues(std::span<const uint8_t> row, uint32_t page);
     RowId placeRow(std::span<const uint8_t> row, uint16_t flags);
@@ -80,6 +92,7 @@ private:
     std::map<uint16_t, uint32_t> longValuePages_;  // per long-value column: its current page
     RowRules* rules_ = nullptr;
     IndexMaintainer indexes_;
+    std::vector<Value> fieldsBefore_, fieldsAfter_;  // updateFields' rows, their storage reused
 };
 
 }  // namespace tabrook
