@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tabrook {
 namespace {
@@ -43,26 +46,55 @@ int compareSpans(std::span<const uint8_t> a, std::span<const uint8_t> b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// Bits counted per byte, then summed (no instruction for it is assumed).
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// Bits counted per byte.
 uint64_t bitsPerByte(uint64_t x) {
     x = x - ((x >> 1) & 0x5555555555555555ull);
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
     return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
 }
 
-size_t setBits(uint64_t x) {
-    return size_t((bitsPerByte(x) * 0x0101010101010101ull) >> 56);
+// selectInByte[v][r]: the position of the r-th set bit of the byte v (8 when it has no such bit).
+constexpr std::array<std::array<uint8_t, 8>, 256> kSelectInByte = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (size_t v = 0; v < 256; ++v) {
+        size_t r = 0;
+        for (auto& position : table[v]) position = 8;
+        for (size_t b = 0; b < 8; ++b)
+            if (v >> b & 1) table[v][r++] = uint8_t(b);
+    }
+    return table;
+}();
+
+// The position of the r-th set bit of `bits` (from 0), which has more than r set bits; without
+// branches: the byte holding it is the first whose running count exceeds r.
+size_t selectBit(uint64_t bits, size_t r) {
+    const uint64_t sums = bitsPerByte(bits) * kOnes;  // byte b: set bits in bytes 0..b
+    // High bit of byte b set when sums[b] <= r (no byte borrows: 0x80 + r >= 64 >= sums[b]).
+    const uint64_t atMost = ((r * kOnes) | kHighs) - sums;
+    const size_t byte = size_t(std::countr_zero(~atMost & kHighs)) / 8;
+    const size_t before = size_t(((sums << 8) >> (8 * byte)) & 0xFF);
+    return 8 * byte + kSelectInByte[(bits >> (8 * byte)) & 0xFF][r - before];
 }
 
-// The position of the r-th set bit of `bits` (from 0), which has more than r set bits.
-size_t selectBit(uint64_t bits, size_t r) {
-    const uint64_t sums = bitsPerByte(bits) * 0x0101010101010101ull;  // byte b: bytes 0..b
-    size_t byte = 0;
-    while (((sums >> (8 * byte)) & 0xFF) <= r) ++byte;
-    const size_t before = byte == 0 ? 0 : size_t((sums >> (8 * (byte - 1))) & 0xFF);
-    uint32_t within = uint32_t((bits >> (8 * byte)) & 0xFF);
-    for (size_t skip = r - before; skip > 0; --skip) within &= within - 1;
-    return 8 * byte + size_t(std::countr_zero(within));
+// rank[w + 1] = rank[w] + the set bits of words[w]; returns the offset of the highest set bit
+// (0 when none is). Built twice on x86-64, with and without the popcount instruction, the one for
+// the processor chosen when the program loads.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__POPCNT__) && \
+    __has_attribute(target_clones)
+#define POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define POPCOUNT_CLONES
+#endif
+POPCOUNT_CLONES size_t rankWords(const uint64_t* words, size_t count, uint16_t* rank) {
+    size_t highest = 0;
+    for (size_t w = 0; w < count; ++w) {
+        rank[w + 1] = uint16_t(rank[w] + std::popcount(words[w]));
+        if (words[w] != 0) highest = 64 * w + 63 - size_t(std::countl_zero(words[w]));
+    }
+    return highest;
 }
 
 void copyBytes(uint8_t* to, std::span<const uint8_t> from) {
@@ -93,13 +125,10 @@ IndexPageView::IndexPageView(const PageBytes& bytes, uint32_t number, const Dama
     std::memcpy(words_.data(), bytes.data() + kMaskAt, kMaskBytes);
     words_[0] &= ~uint64_t(1);
     words_[kMaskWords - 1] &= (uint64_t(1) << (kMaskBits - 64 * (kMaskWords - 1))) - 1;
-    size_t highest = 0;  // the last marked offset after 0xF8, 0 when none is
     rank_[0] = 0;
-    for (size_t w = kMaskWords + 1; w < rank_.size(); ++w) rank_[w] = UINT16_MAX;
-    for (size_t w = 0; w < kMaskWords; ++w) {
-        rank_[w + 1] = uint16_t(rank_[w] + setBits(words_[w]));
-        if (words_[w] != 0) highest = 64 * w + 63 - size_t(std::countl_zero(words_[w]));
-    }
+    for (size_t w = kMaskWords + 1; w < rank_.size(); ++w) rank_[w] = INT16_MAX;
+    // The last marked offset after 0xF8, 0 when none is.
+    const size_t highest = rankWords(words_.data(), kMaskWords, rank_.data());
     const size_t marked = rank_[kMaskWords];
     if (highest != 0 && kIndexEntriesStart + highest > end)
         raiseDamage(site_, "an index page marks an entry past its used bytes");
@@ -116,8 +145,21 @@ IndexPageView::IndexPageView(const PageBytes& bytes, uint32_t number, const Dama
 }
 
 size_t IndexPageView::bit(size_t k) const {
-    size_t w = 0;  // the last word whose rank is at most k
+    // The last word whose rank is at most k: as ranks only grow, the number of rank_[1..32] at
+    // most k.
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi16(int16_t(k));
+    auto above = [&](size_t from) {  // rank_[from + j] > k for lanes j = 0..15, a bit each
+        const auto* at = reinterpret_cast<const __m128i*>(rank_.data() + from);
+        return uint32_t(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(_mm_loadu_si128(at), key),
+                                              _mm_cmpgt_epi16(_mm_loadu_si128(at + 1), key))));
+    };
+    const size_t w = size_t(std::countr_zero(above(1) | above(17) << 16));
+#else
+    size_t w = 0;
     for (size_t step = 16; step > 0; step /= 2) w += rank_[w + step] <= k ? step : 0;
+#endif
     return 64 * w + selectBit(words_[w], k - rank_[w]);
 }
 

@@ -78,7 +78,8 @@ class IndexPageView {
     size_t first_ = 0;  // the first entry's stored length
     std::array<uint64_t, kMaskWords>
         words_;  // the mask, bit 0 (implied) and bits past the page clear
-    // rank_[w]: set bits in the words before word w; past the last word, more than any count.
+    // rank_[w]: set bits in the words before word w; past the last word, more than any count
+    // (and below 0x8000: they are compared as signed 16-bit values).
     std::array<uint16_t, 33> rank_;
     static_assert(kMaskWords < 32);
 };

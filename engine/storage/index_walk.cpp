@@ -17,14 +17,15 @@ IndexPage readPage(Pager& pager, uint32_t number, const DamageSite& site) {
 }
 
 // The leaf reached from `root` by taking, on each intermediate page, the first entry whose bytes
-// are >= target (no target: the first entry), else the tail. Pages are read where they lie.
+// are >= target (no target: the first entry), else the tail. Pages are read where they lie; the
+// leaf is left to the caller to check.
 uint32_t leafFor(Pager& pager, uint32_t root, const std::span<const uint8_t>* target,
                  const DamageSite& site) {
     uint32_t number = root;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         const PageRef bytes = pager.page(number, {site.table, number});
+        if ((*bytes)[0] == kIndexLeafPage) return number;  // the caller reads it
         const IndexPageView page(*bytes, number, site);
-        if (page.leaf()) return number;
         const size_t i = target ? page.lowerBound(*target) : 0;
         number = i == page.count() ? page.tail() : page.child(i);
         if (number == 0)

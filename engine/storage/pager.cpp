@@ -37,12 +37,19 @@ void Pager::checkWritable() const {
                                          brokenReason_ + "; close and reopen it");
 }
 
+void Pager::clearCache() {
+    slotOf_.clear();
+    slots_.clear();
+    freeSlots_.clear();
+    newest_ = oldest_ = kNone;
+    cached_ = 0;
+}
+
 void Pager::markBroken(const char* during) {
     state_ = State::Broken;
     brokenReason_ = during;
     // Nothing cached can be vouched for now: read the file afresh.
-    lru_.clear();
-    index_.clear();
+    clearCache();
     journal_.reset();
 }
 
@@ -56,36 +63,97 @@ void Pager::guarded(const char* during, F&& step) {
     }
 }
 
-Pager::Entry& Pager::load(uint32_t number, const DamageSite& site) {
-    if (auto found = index_.find(number); found != index_.end()) {
-        if (found->second != lru_.begin()) lru_.splice(lru_.begin(), lru_, found->second);
-        return lru_.front();
+void Pager::unlink(uint32_t s) {
+    Slot& slot = slots_[s];
+    (slot.newer != kNone ? slots_[slot.newer].older : newest_) = slot.older;
+    (slot.older != kNone ? slots_[slot.older].newer : oldest_) = slot.newer;
+    slot.newer = slot.older = kNone;
+}
+
+void Pager::linkNewest(uint32_t s) {
+    Slot& slot = slots_[s];
+    slot.newer = kNone;
+    slot.older = newest_;
+    (newest_ != kNone ? slots_[newest_].newer : oldest_) = s;
+    newest_ = s;
+}
+
+std::shared_ptr<PageBytes> Pager::freshBuffer() {
+    if (spareBuffers_.empty()) return std::make_shared<PageBytes>();
+    std::shared_ptr<PageBytes> bytes = std::move(spareBuffers_.back());
+    spareBuffers_.pop_back();
+    return bytes;
+}
+
+// Puts a page in a free slot as the newest, then makes room: the slot itself never leaves, as
+// the cache holds at least 16 pages. No slot reference is held across a call of this (slots_ may
+// grow).
+Pager::Slot& Pager::cache(uint32_t number, std::shared_ptr<PageBytes> bytes, bool dirty) {
+    uint32_t s;
+    if (!freeSlots_.empty()) {
+        s = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        s = uint32_t(slots_.size());
+        slots_.emplace_back();
     }
+    Slot& slot = slots_[s];
+    slot.number = number;
+    slot.bytes = std::move(bytes);
+    slot.dirty = dirty;
+    if (number >= slotOf_.size()) slotOf_.resize(size_t(number) + 1);
+    slotOf_[number] = s + 1;
+    linkNewest(s);
+    ++cached_;
+    evictIfNeeded();
+    return slot;
+}
+
+// A buffer no reader holds any more is kept for the next page read in.
+void Pager::dropSlot(uint32_t s) {
+    Slot& slot = slots_[s];
+    unlink(s);
+    slotOf_[slot.number] = 0;
+    if (slot.bytes.use_count() == 1 && spareBuffers_.size() < 64)
+        spareBuffers_.push_back(std::move(slot.bytes));
+    slot.bytes.reset();
+    slot.dirty = false;
+    freeSlots_.push_back(s);
+    --cached_;
+}
+
+Pager::Slot& Pager::load(uint32_t number, const DamageSite& site) {
+    if (number < slotOf_.size())
+        if (const uint32_t found = slotOf_[number]) {
+            const uint32_t s = found - 1;
+            if (s != newest_) {
+                unlink(s);
+                linkNewest(s);
+            }
+            return slots_[s];
+        }
     if (number >= pageCount_) {
         DamageSite where = site;
         where.page = number;
         raiseDamage(where, "the page lies past the end of the file (" + std::to_string(pageCount_) + " pages)");
     }
-    auto bytes = std::make_shared<PageBytes>();
+    std::shared_ptr<PageBytes> bytes = freshBuffer();
     if (file_->read(uint64_t(number) * kPageSize, bytes->data(), kPageSize) != kPageSize) {
         DamageSite where = site;
         where.page = number;
         raiseDamage(where, "the page could not be read in full");
     }
-    lru_.push_front(Entry{number, std::move(bytes), false});
-    index_[number] = lru_.begin();
-    evictIfNeeded();
-    return lru_.front();
+    return cache(number, std::move(bytes), false);
 }
 
 PageRef Pager::page(uint32_t number, const DamageSite& site) {
-    if (!lru_.empty() && lru_.front().number == number) return lru_.front().bytes;
+    if (newest_ != kNone && slots_[newest_].number == number) return slots_[newest_].bytes;
     return load(number, site).bytes;
 }
 
 // Writes changed pages, sorted by page number, after one flush of the journal: neighbours go out
 // together in one write of up to kMaxRun pages, so the buffer stays small whatever the batch.
-void Pager::writeSorted(const std::vector<Entry*>& pages) {
+void Pager::writeSorted(const std::vector<Slot*>& pages) {
     if (pages.empty()) return;
     if (journal_) journal_->sync();  // rule 2, once for the whole batch
     assert(!journal_ || journal_->synced());
@@ -99,7 +167,8 @@ void Pager::writeSorted(const std::vector<Entry*>& pages) {
         run.resize((last - first) * kPageSize);
         for (size_t i = first; i < last; ++i) {
             assert(pages[i]->dirty);
-            assert(pages[i]->number >= originalPageCount_ || journaled_.count(pages[i]->number));  // rule 1
+            assert(pages[i]->number >= originalPageCount_ ||
+                   journaled(pages[i]->number));  // rule 1
             std::memcpy(run.data() + (i - first) * kPageSize, pages[i]->bytes->data(), kPageSize);
         }
         file_->write(uint64_t(pages[first]->number) * kPageSize, run.data(), run.size());
@@ -112,23 +181,27 @@ void Pager::writeSorted(const std::vector<Entry*>& pages) {
 // cache go out with it, so a transaction larger than the cache flushes the journal once per batch,
 // not once per page. They stay cached, clean, and later leave without a write.
 void Pager::spill() {
-    std::vector<Entry*> batch;
+    std::vector<Slot*> batch;
     const size_t quarter = std::max<size_t>(1, capacity_ / 4);
     size_t scanned = 0;
-    for (auto it = lru_.rbegin(); it != lru_.rend() && scanned < quarter; ++it, ++scanned)
-        if (it->dirty) batch.push_back(&*it);
-    std::sort(batch.begin(), batch.end(), [](Entry* a, Entry* b) { return a->number < b->number; });
+    for (uint32_t s = oldest_; s != kNone && scanned < quarter; s = slots_[s].newer, ++scanned)
+        if (slots_[s].dirty) batch.push_back(&slots_[s]);
+    std::sort(batch.begin(), batch.end(), [](Slot* a, Slot* b) { return a->number < b->number; });
     writeSorted(batch);
     spilled_ = true;
 }
 
 void Pager::evictIfNeeded() {
-    while (lru_.size() > capacity_) {
-        if (lru_.back().dirty) guarded("write", [&] { spill(); });  // rule 5
-        assert(!lru_.back().dirty);
-        index_.erase(lru_.back().number);
-        lru_.pop_back();
+    while (cached_ > capacity_) {
+        if (slots_[oldest_].dirty) guarded("write", [&] { spill(); });  // rule 5
+        assert(!slots_[oldest_].dirty);
+        dropSlot(oldest_);
     }
+}
+
+void Pager::markJournaled(uint32_t number) {
+    if (number / 64 >= journaled_.size()) journaled_.resize(number / 64 + 1);
+    journaled_[number / 64] |= uint64_t(1) << (number % 64);
 }
 
 void Pager::begin() {
@@ -145,21 +218,21 @@ void Pager::begin() {
 PageBytes& Pager::modify(uint32_t number) {
     checkWritable();
     if (state_ != State::InTransaction) throw EngineError(kNoTransaction, "changing a page needs a transaction");
-    Entry& entry = load(number, {});
-    if (!entry.dirty) {
-        if (number < originalPageCount_ && !journaled_.count(number)) {
+    Slot& slot = load(number, {});
+    if (!slot.dirty) {
+        if (number < originalPageCount_ && !journaled(number)) {
             guarded("write", [&] {
                 if (!journal_)
                     journal_ = std::make_unique<JournalWriter>(
                         vfs_, journalPathFor(path_),
                         JournalHeader{file_->size(), 0, file_->identity()});
-                journal_->append(number, *entry.bytes);  // rule 1
+                journal_->append(number, *slot.bytes);  // rule 1
             });
-            journaled_.insert(number);
+            markJournaled(number);
         }
-        entry.dirty = true;
+        slot.dirty = true;
     }
-    return *entry.bytes;
+    return *slot.bytes;
 }
 
 uint32_t Pager::appendPage() {
@@ -173,9 +246,9 @@ uint32_t Pager::appendPage() {
         });
     }
     const uint32_t number = pageCount_++;
-    lru_.push_front(Entry{number, std::make_shared<PageBytes>(), true});
-    index_[number] = lru_.begin();
-    evictIfNeeded();
+    std::shared_ptr<PageBytes> bytes = freshBuffer();
+    bytes->fill(0);
+    cache(number, std::move(bytes), true);
     return number;
 }
 
@@ -186,10 +259,11 @@ void Pager::commit() {
         return;
     }
     guarded("commit", [&] {
-        std::vector<Entry*> dirty;
-        for (Entry& entry : lru_)
-            if (entry.dirty) dirty.push_back(&entry);
-        std::sort(dirty.begin(), dirty.end(), [](Entry* a, Entry* b) { return a->number < b->number; });
+        std::vector<Slot*> dirty;
+        for (Slot& slot : slots_)
+            if (slot.dirty) dirty.push_back(&slot);
+        std::sort(dirty.begin(), dirty.end(),
+                  [](Slot* a, Slot* b) { return a->number < b->number; });
         writeSorted(dirty);
         file_->sync();         // rule 3: every page is on disk ...
         journal_->retire();    // ... before the journal goes
@@ -202,13 +276,11 @@ void Pager::commit() {
 void Pager::rollback() {
     if (state_ != State::InTransaction) throw EngineError(kNoTransaction, "there is no transaction to roll back");
     // Drop every cached page the transaction touched, changed or spilled.
-    for (auto it = lru_.begin(); it != lru_.end();) {
-        if (it->dirty || it->number >= originalPageCount_ || journaled_.count(it->number)) {
-            index_.erase(it->number);
-            it = lru_.erase(it);
-        } else {
-            ++it;
-        }
+    for (uint32_t s = 0; s < slots_.size(); ++s) {
+        const Slot& slot = slots_[s];
+        if (slot.bytes &&
+            (slot.dirty || slot.number >= originalPageCount_ || journaled(slot.number)))
+            dropSlot(s);
     }
     if (journal_) {
         guarded("rollback", [&] {

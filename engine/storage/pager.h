@@ -16,11 +16,8 @@
 //     the changed pages of the coldest quarter of the cache after one journal flush.
 #pragma once
 
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/storage/damage.h"
@@ -32,46 +29,60 @@ namespace tabrook {
 
 class Pager {
 public:
-    static constexpr size_t kDefaultCachePages = 4096;  // 8 MiB
+  // 32 MiB: the pages an insert keeps going back to (the leaves of a Text index over a million
+  // rows) stay cached; past that, changed pages spill (rule 5).
+  static constexpr size_t kDefaultCachePages = 16384;
 
-    // `path` names the database file (its journal lies beside it); `vfs` is used for the journal.
-    Pager(Vfs& vfs, std::string path, std::unique_ptr<VfsFile> file, bool readOnly,
-          size_t cachePages = kDefaultCachePages);
-    ~Pager();
+  // `path` names the database file (its journal lies beside it); `vfs` is used for the journal.
+  Pager(Vfs& vfs, std::string path, std::unique_ptr<VfsFile> file, bool readOnly,
+        size_t cachePages = kDefaultCachePages);
+  ~Pager();
 
-    uint32_t pageCount() const { return pageCount_; }
-    // The page's bytes; a page past the end of the file is damage, reported against `site`.
-    PageRef page(uint32_t number, const DamageSite& site = {});
-    VfsFile& file() { return *file_; }
+  uint32_t pageCount() const { return pageCount_; }
+  // The page's bytes; a page past the end of the file is damage, reported against `site`.
+  PageRef page(uint32_t number, const DamageSite& site = {});
+  VfsFile& file() { return *file_; }
 
-    // Transactions.
-    bool inTransaction() const { return state_ == State::InTransaction; }
-    // Counts the transactions begun: what is known of the file inside one may not outlive it.
-    uint64_t transactionNumber() const { return transactionNumber_; }
-    void begin();
-    // The page's bytes for changing (journaling its original first). Needs a transaction.
-    PageBytes& modify(uint32_t number);
-    // A new zeroed page at the end of the file, already changeable; returns its number.
-    uint32_t appendPage();
-    void commit();
-    void rollback();
-    // Throws when writing is not allowed: read-only file (3051) or an earlier failure (sticky).
-    void checkWritable() const;
-    bool broken() const { return state_ == State::Broken; }
+  // Transactions.
+  bool inTransaction() const { return state_ == State::InTransaction; }
+  // Counts the transactions begun: what is known of the file inside one may not outlive it.
+  uint64_t transactionNumber() const { return transactionNumber_; }
+  void begin();
+  // The page's bytes for changing (journaling its original first). Needs a transaction.
+  PageBytes& modify(uint32_t number);
+  // A new zeroed page at the end of the file, already changeable; returns its number.
+  uint32_t appendPage();
+  void commit();
+  void rollback();
+  // Throws when writing is not allowed: read-only file (3051) or an earlier failure (sticky).
+  void checkWritable() const;
+  bool broken() const { return state_ == State::Broken; }
 
 private:
     enum class State { Idle, InTransaction, Broken };
-    struct Entry {
-        uint32_t number;
-        std::shared_ptr<PageBytes> bytes;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // A cached page; slots are linked newest to oldest by their indexes.
+    struct Slot {
+        uint32_t number = 0;
+        uint32_t newer = kNone, older = kNone;
         bool dirty = false;
+        std::shared_ptr<PageBytes> bytes;
     };
-    using Lru = std::list<Entry>;
 
-    Entry& load(uint32_t number, const DamageSite& site);
+    Slot& load(uint32_t number, const DamageSite& site);
+    Slot& cache(uint32_t number, std::shared_ptr<PageBytes> bytes, bool dirty);
+    std::shared_ptr<PageBytes> freshBuffer();
+    void unlink(uint32_t slot);
+    void linkNewest(uint32_t slot);
+    void dropSlot(uint32_t slot);
     void evictIfNeeded();
-    void writeSorted(const std::vector<Entry*>& pages);
+    void writeSorted(const std::vector<Slot*>& pages);
     void spill();
+    bool journaled(uint32_t number) const {
+        return number / 64 < journaled_.size() && (journaled_[number / 64] >> (number % 64) & 1);
+    }
+    void markJournaled(uint32_t number);
+    void clearCache();
     void markBroken(const char* during);
     template <typename F>
     void guarded(const char* during, F&& step);
@@ -85,13 +96,20 @@ private:
     State state_ = State::Idle;
     std::string brokenReason_;
 
-    Lru lru_;  // most recently used first
-    std::unordered_map<uint32_t, Lru::iterator> index_;
+    // The page table: slotOf_[page number] is its slot + 1, or 0 when the page is not cached (one
+    // u32 per page of the file). Slots that left the cache are reused, their buffers too when no
+    // reader still holds them.
+    std::vector<uint32_t> slotOf_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<std::shared_ptr<PageBytes>> spareBuffers_;
+    uint32_t newest_ = kNone, oldest_ = kNone;
+    size_t cached_ = 0;
 
     // Transaction bookkeeping.
     uint32_t originalPageCount_ = 0;
     uint64_t transactionNumber_ = 0;
-    std::unordered_set<uint32_t> journaled_;
+    std::vector<uint64_t> journaled_;  // a bit per page whose original image is in the journal
     bool spilled_ = false;
     std::unique_ptr<JournalWriter> journal_;
 };

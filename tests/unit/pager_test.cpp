@@ -2,6 +2,7 @@
 // rolled back on open, foreign or torn journals set aside, sticky errors, and a crash at every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -81,6 +82,31 @@ TEST(Pager, RollbackRestoresEvenSpilledAndAppendedPages) {
     EXPECT_EQ((*pager->page(7))[0], 7);
     EXPECT_EQ(readAll(path), before);
     EXPECT_FALSE(posixVfs().exists(journalPathFor(path)));
+}
+
+// Pages that left the cache give their buffers to later pages, except while a reader holds
+// them: a held page keeps its bytes however many pages pass through the cache after it, and a
+// page added to the file starts zeroed even in a reused buffer.
+TEST(Pager, HeldPagesKeepTheirBytesAndNewPagesStartZeroed) {
+    TempDir dir;
+    const std::string path = makeFile(dir, 200);
+    auto pager = openPager(posixVfs(), path, 16);
+    const PageRef held = pager->page(5);
+    for (int pass = 0; pass < 3; ++pass)
+        for (uint32_t n = 0; n < 200; ++n) EXPECT_EQ((*pager->page(n))[kPageSize - 1], uint8_t(n));
+    EXPECT_EQ(std::count(held->begin(), held->end(), 5), ptrdiff_t(kPageSize));
+    pager->begin();
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t added = pager->appendPage();
+        EXPECT_EQ(std::count(pager->page(added)->begin(), pager->page(added)->end(), 0),
+                  ptrdiff_t(kPageSize))
+            << "page " << added;
+        pager->modify(added).fill(0xC4);
+    }
+    pager->commit();
+    EXPECT_EQ(pager->pageCount(), 240u);
+    EXPECT_EQ((*pager->page(239))[0], 0xC4);
+    EXPECT_EQ((*pager->page(199))[0], 199);
 }
 
 TEST(Pager, WritingNeedsATransactionAndCommitNeedsABegin) {
