@@ -17,6 +17,7 @@ constexpr char kMagic[8] = {'T', 'B', 'R', 'K', 'J', 'N', 'L', 1};
 constexpr size_t kHeaderSize = 128;
 constexpr size_t kIdentityMax = 64;
 constexpr size_t kRecordSize = 4 + kPageSize + 4;
+constexpr size_t kBatchRecords = 32;  // 64 KiB a write
 
 void putU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -86,22 +87,33 @@ JournalWriter::JournalWriter(Vfs& vfs, const std::string& path, const JournalHea
 JournalWriter::~JournalWriter() = default;
 
 void JournalWriter::append(uint32_t page, const PageBytes& original) {
-    std::vector<uint8_t> record(kRecordSize);
-    putU32(record.data(), page);
-    std::memcpy(record.data() + 4, original.data(), kPageSize);
-    putU32(record.data() + 4 + kPageSize, recordChecksum(header_.nonce, page, original.data()));
-    file_->write(kHeaderSize + records_ * kRecordSize, record.data(), record.size());
+    const size_t at = pending_.size();
+    pending_.resize(at + kRecordSize);
+    uint8_t* record = pending_.data() + at;
+    putU32(record, page);
+    std::memcpy(record + 4, original.data(), kPageSize);
+    putU32(record + 4 + kPageSize, recordChecksum(header_.nonce, page, original.data()));
     ++records_;
     synced_ = false;
+    if (pending_.size() >= kBatchRecords * kRecordSize) writePending();
+}
+
+void JournalWriter::writePending() {
+    if (pending_.empty()) return;
+    file_->write(kHeaderSize + written_ * kRecordSize, pending_.data(), pending_.size());
+    written_ = records_;
+    pending_.clear();
 }
 
 void JournalWriter::sync() {
     if (synced_) return;
+    writePending();
     file_->sync();
     synced_ = true;
 }
 
 void JournalWriter::readRecord(uint64_t index, uint32_t& page, PageBytes& bytes) {
+    writePending();
     std::vector<uint8_t> record(kRecordSize);
     if (file_->read(kHeaderSize + index * kRecordSize, record.data(), kRecordSize) != kRecordSize ||
         readU32(record.data() + 4 + kPageSize) != recordChecksum(header_.nonce, readU32(record.data()), record.data() + 4))
@@ -111,6 +123,7 @@ void JournalWriter::readRecord(uint64_t index, uint32_t& page, PageBytes& bytes)
 }
 
 void JournalWriter::retire() {
+    pending_.clear();
     file_.reset();
     vfs_.remove(path_);
 }

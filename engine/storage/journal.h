@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/storage/pager_types.h"
 #include "engine/storage/vfs.h"
@@ -29,8 +30,10 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
+    // Records are gathered in memory and written a batch at a time; sync, readRecord and a full
+    // batch write them out.
     void append(uint32_t page, const PageBytes& original);
-    // Flushes what was appended since the last flush.
+    // Writes and flushes what was appended since the last flush.
     void sync();
     bool synced() const { return synced_; }
     const JournalHeader& header() const { return header_; }
@@ -41,11 +44,15 @@ public:
     void retire();
 
 private:
+    void writePending();
+
     Vfs& vfs_;
     std::string path_;
     JournalHeader header_;
     std::unique_ptr<VfsFile> file_;
     uint64_t records_ = 0;
+    std::vector<uint8_t> pending_;  // the records after the first `written_`, not yet written
+    uint64_t written_ = 0;
     bool synced_ = false;
 };
 
