@@ -168,13 +168,11 @@ void sortEntries(Pager& pager, const TableDefinition& def, size_t r, const CodeP
     const RowKeyEncoder keys(def, def.realIndexes.at(r), codePage);
     RowDecoder decoder(def, codePage, pager);
     std::vector<uint8_t> entry;
-    for (const RowId id : listTableRows(pager, def)) {
-        PageRef holder;
-        uint32_t page = 0;
-        decoder.load(fetchTableRow(pager, def, id, holder, page), page);
+    forEachTableRow(pager, def, [&](RowId id, std::span<const uint8_t> bytes, uint32_t page) {
+        decoder.load(bytes, page);
         const RowKeyFacts facts = keys.entry(decoder, id, entry);
         if (facts.holdsRow) sorter.add(entry, facts.hasNull);
-    }
+    });
 }
 
 struct KeyCounts {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/storage/index_sort.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook {
@@ -48,9 +49,7 @@ bool LeafCut::joins(std::span<const uint8_t> entry) {
     // Only the prefix every entry so far shares with the first can still count.
     size_t limit = std::min({front_.size(), entry.size(), kMaxPrefix});
     if (count_ > 1) limit = std::min(limit, prefix_);
-    const size_t shared =
-        size_t(std::mismatch(front_.begin(), front_.begin() + limit, entry.begin()).first -
-               front_.begin());
+    const size_t shared = sharedPrefixLength(front_.data(), entry.data(), limit);
     const size_t p = count_ == 1 ? shared : std::min(prefix_, shared);
     if (front_.size() + others_ + entry.size() - count_ * p > kIndexEntrySpace) return false;
     prefix_ = p;

@@ -146,8 +146,7 @@ void IndexEntrySorter::sortBatch() {
     for (const Record& r : records_) {
         const auto other = bytesOf(r);
         const size_t limit = std::min(common, other.size());
-        common = size_t(std::mismatch(first.begin(), first.begin() + limit, other.begin()).first -
-                        first.begin());
+        common = sharedPrefixLength(first.data(), other.data(), limit);
     }
     for (Record& r : records_) {
         uint64_t head = 0;

@@ -4,7 +4,9 @@
 // runs.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -13,6 +15,24 @@
 #include "engine/storage/vfs.h"
 
 namespace tabrook {
+
+// How many bytes `a` and `b` share at their start, at most `limit` (both hold that many), compared
+// eight at a time.
+inline size_t sharedPrefixLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+    size_t k = 0;
+    for (; k + 8 <= limit; k += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        if (x != y) {  // the first differing byte holds the lowest set bit of x ^ y
+            const uint64_t differ = x ^ y;
+            const bool little = std::endian::native == std::endian::little;
+            return k + size_t(little ? __builtin_ctzll(differ) : __builtin_clzll(differ)) / 8;
+        }
+    }
+    while (k < limit && a[k] == b[k]) ++k;
+    return k;
+}
 
 class IndexEntrySorter {
   public:

@@ -100,14 +100,12 @@ void buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefi
     Pager& pager = file.pager();
     const RowKeyEncoder keys(def, real, file.codePage());
     const bool required = real.flags & indexflag::Required;
-    const std::vector<RowId> ids = listTableRows(pager, def);
-    rows = uint32_t(ids.size());
     RowDecoder decoder(def, file.codePage(), pager);
     std::vector<uint8_t> entry;
-    for (RowId id : ids) {
-        PageRef holder;
-        uint32_t page = 0;
-        decoder.load(fetchTableRow(pager, def, id, holder, page), page);
+    rows = 0;
+    forEachTableRow(pager, def, [&](RowId id, std::span<const uint8_t> bytes, uint32_t page) {
+        ++rows;
+        decoder.load(bytes, page);
         const RowKeyFacts facts = keys.entry(decoder, id, entry);
         if (required && facts.hasNull)
             throw EngineError(kNullInRequiredIndex,
@@ -116,7 +114,7 @@ void buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefi
                                   "', so it cannot be part of the " +
                                   (spec.primary ? "primary key '" : "required index '") +
                                   spec.name + "'");
-        if (!facts.holdsRow) continue;
+        if (!facts.holdsRow) return;
         const size_t keyLength = entry.size() - kRowPointerSize;
         if (keyLength > kMaxIndexKeyLength)
             throw EngineError(kKeyTooLong,
@@ -124,7 +122,7 @@ void buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefi
                                   std::to_string(keyLength) + " bytes long, more than the " +
                                   std::to_string(kMaxIndexKeyLength) + " an index entry can hold");
         sorter.add(entry, facts.hasNull);
-    }
+    });
     distinctKeys = 0;
     std::vector<uint8_t> previous;  // the key of the entry before
     bool first = true;

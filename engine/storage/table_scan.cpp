@@ -30,6 +30,30 @@ std::vector<RowId> listTableRows(Pager& pager, const TableDefinition& table) {
     return rows;
 }
 
+void forEachTableRow(Pager& pager, const TableDefinition& table,
+                     const std::function<void(RowId, std::span<const uint8_t>, uint32_t)>& visit) {
+    const DamageSite site{table.name, -1};
+    for (uint32_t number : readUsageMap(pager, table.ownedMap, site)) {
+        const PageRef page = pager.page(number, site);
+        DataPageView view(*page, number, site);
+        if (view.owner() != table.tdefPage)
+            raiseDamage({table.name, number},
+                        "a page of the table belongs to page " + std::to_string(view.owner()));
+        for (unsigned slot = 0; slot < view.slotCount(); ++slot) {
+            const RowSlot row = view.slot(slot);
+            const RowId id{number, static_cast<uint8_t>(slot)};
+            if (row.kind == SlotKind::Normal) {
+                visit(id, row.bytes, number);
+            } else if (row.kind == SlotKind::Pointer) {
+                PageRef holder;
+                uint32_t at = 0;
+                const auto moved = fetchTableRow(pager, table, id, holder, at);
+                visit(id, moved, at);
+            }
+        }
+    }
+}
+
 std::span<const uint8_t> fetchTableRow(Pager& pager, const TableDefinition& table, RowId id,
                                        PageRef& holder, uint32_t& page) {
     const DamageSite site{table.name, id.page};
