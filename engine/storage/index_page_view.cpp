@@ -164,23 +164,25 @@ size_t IndexPageView::bit(size_t k) const {
 }
 
 IndexPageView::Span IndexPageView::stored(size_t i) const {
-    size_t begin = kIndexEntriesStart, end;
-    if (i == 0) {
-        end = kIndexEntriesStart + first_;
-    } else {
-        // Entry i ends at the set bit after the one it starts at.
-        const size_t from = bit(i - 1);
-        begin += from;
-        size_t w = from / 64;
-        uint64_t after = words_[w] & ~((uint64_t(2) << (from % 64)) - 1);
-        while (after == 0 && w + 1 < kMaskWords) after = words_[++w];
-        if (after == 0) raiseDamage(site_, "an index page has fewer entries than asked for");
-        end = kIndexEntriesStart + 64 * w + size_t(std::countr_zero(after));
-    }
+    return i == 0 ? checked(i, {kIndexEntriesStart, kIndexEntriesStart + first_})
+                  : startingAt(i, bit(i - 1));
+}
+
+// Entry i (not the first) starts at mask offset `from` and ends at the next set bit.
+IndexPageView::Span IndexPageView::startingAt(size_t i, size_t from) const {
+    size_t w = from / 64;
+    uint64_t after = words_[w] & ~((uint64_t(2) << (from % 64)) - 1);
+    while (after == 0 && w + 1 < kMaskWords) after = words_[++w];
+    if (after == 0) raiseDamage(site_, "an index page has fewer entries than asked for");
+    return checked(i, {kIndexEntriesStart + from,
+                       kIndexEntriesStart + 64 * w + size_t(std::countr_zero(after))});
+}
+
+IndexPageView::Span IndexPageView::checked(size_t i, Span at) const {
     const size_t pointerSize = kRowPointerSize + (leaf_ ? 0 : kChildSize);
-    if (end - begin + (i == 0 ? 0 : prefix_) < pointerSize + 1)
+    if (at.end - at.begin + (i == 0 ? 0 : prefix_) < pointerSize + 1)
         raiseDamage(site_, "an index entry is too short");
-    return {begin, end};
+    return at;
 }
 
 void IndexPageView::allStarts(uint16_t* out) const {
@@ -245,7 +247,10 @@ uint32_t IndexPageView::child(size_t i) const {
 }
 
 int IndexPageView::compare(size_t i, std::span<const uint8_t> target) const {
-    const Span at = stored(i);
+    return compareStored(i, stored(i), target);
+}
+
+int IndexPageView::compareStored(size_t i, Span at, std::span<const uint8_t> target) const {
     const auto h = headOf(i, at);
     const size_t n = std::min(h.size(), target.size());
     if (n > 0)
@@ -254,8 +259,29 @@ int IndexPageView::compare(size_t i, std::span<const uint8_t> target) const {
     return compareSpans(restOf(at), target.subspan(h.size()));
 }
 
+// First over words: the first entry starting in word w or later is entry rank_[w] + 1, and when
+// word w holds a start, that entry starts at its lowest set bit, found without a select. Then
+// among the few entries left, by their positions.
 size_t IndexPageView::lowerBound(std::span<const uint8_t> target) const {
-    size_t low = 0, high = count_;
+    size_t low = 0, high = count_;  // the answer lies in [low, high]
+    size_t wordLow = 0, wordHigh = kMaskWords;
+    while (wordLow < wordHigh) {
+        const size_t w = wordLow + (wordHigh - wordLow) / 2;
+        const size_t i = size_t(rank_[w]) + 1;
+        if (i >= high) {
+            wordHigh = w;
+            continue;
+        }
+        const size_t from =
+            words_[w] != 0 ? 64 * w + size_t(std::countr_zero(words_[w])) : bit(i - 1);
+        if (compareStored(i, startingAt(i, from), target) < 0) {
+            low = i + 1;
+            wordLow = w + 1;
+        } else {
+            high = i;
+            wordHigh = w;
+        }
+    }
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
         if (compare(middle, target) < 0)

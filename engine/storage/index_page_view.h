@@ -61,6 +61,9 @@ class IndexPageView {
     };
     // Where stored entry i lies, its length checked against the smallest an entry can be.
     Span stored(size_t i) const;
+    Span startingAt(size_t i, size_t from) const;  // entry i > 0, its start's mask offset known
+    Span checked(size_t i, Span at) const;
+    int compareStored(size_t i, Span at, std::span<const uint8_t> target) const;
     // The prefix of the leaf with `entry` added at `at`, as encodeIndexPage would choose it; none
     // when it would not fit.
     std::optional<size_t> prefixWith(size_t at, std::span<const uint8_t> entry) const;
