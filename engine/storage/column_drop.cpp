@@ -7,7 +7,7 @@
 
 #include "engine/storage/catalog_rows.h"
 #include "engine/storage/data_page.h"
-#include "engine/storage/data_page_writer.h"
+#include "engine/storage/map_release.h"
 #include "engine/storage/relationships.h"
 #include "engine/storage/table_catalog_writer.h"
 #include "engine/storage/usage_map_row.h"
@@ -52,35 +52,6 @@ void refuseIndexColumn(const TableDefinition& def, uint16_t number, const std::s
     }
 }
 
-// The pages a long-value column's maps own, and its map rows, released.
-void freeLongValueMaps(JetFile& file, const TableDefinition& def, const LongValueColumnMaps& maps) {
-    Pager& pager = file.pager();
-    PageSpace& space = file.space();
-    const DamageSite site{def.name, def.tdefPage};
-    std::vector<uint32_t> pointers{maps.usedMap};
-    if (maps.freeMap) pointers.push_back(maps.freeMap);
-    std::set<uint32_t> freed;
-    std::set<uint32_t> mapPages;
-    for (uint32_t pointer : pointers) {
-        for (uint32_t page : space.pagesInMap(pointer, site)) freed.insert(page);
-        const MapRow row = readMapRow(pager, pointer, site);
-        for (uint32_t page : row.bitmapPages()) freed.insert(page);
-        mapPages.insert(row.place.page);
-    }
-    for (uint32_t pointer : std::set<uint32_t>(pointers.begin(), pointers.end())) {
-        const RowId row = RowId::fromPointer(pointer);
-        deleteRow(pager.modify(row.page), row.row);
-    }
-    for (uint32_t page : mapPages) {
-        DataPageView view(*pager.page(page, site), page, site);
-        bool live = false;
-        for (unsigned slot = 0; slot < view.slotCount() && !live; ++slot)
-            live = view.slot(slot).kind != SlotKind::Deleted;
-        if (!live) freed.insert(page);
-    }
-    for (uint32_t page : freed) space.freePage(page);
-}
-
 }  // namespace
 
 void dropColumn(JetFile& file, const std::string& table, const std::string& column) {
@@ -114,7 +85,13 @@ void dropColumn(JetFile& file, const std::string& table, const std::string& colu
         writeTableDefinition(
             file.pager(), def, file.codePage(), [&] { return space.allocatePage(); },
             [&](uint32_t page) { space.freePage(page); });
-        if (longValueMaps) freeLongValueMaps(file, def, *longValueMaps);
+        if (longValueMaps) {
+            const DamageSite site{def.name, def.tdefPage};
+            std::vector<uint32_t> pointers{longValueMaps->usedMap};
+            if (longValueMaps->freeMap) pointers.push_back(longValueMaps->freeMap);
+            releaseMaps(file.pager(), file.space(),
+                        planMapRelease(file.pager(), file.space(), pointers, site), site);
+        }
         for (RowId row : findCatalogRows(file, entry.id, kTablesContainerId))
             setCatalogDateUpdate(file, row, currentDateTime());
     });

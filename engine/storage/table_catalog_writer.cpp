@@ -9,6 +9,7 @@
 #include "engine/storage/catalog_rows.h"
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
+#include "engine/storage/map_release.h"
 #include "engine/storage/row_encoder.h"
 #include "engine/storage/usage_map_row.h"
 #include "engine/value/engine_error.h"
@@ -187,15 +188,8 @@ void dropTable(JetFile& file, const std::string& name) {
             maps.push_back(column.usedMap);
             if (column.freeMap) maps.push_back(column.freeMap);
         }
-        std::set<uint32_t> freed;
-        for (uint32_t page : definitionPages(pager, def)) freed.insert(page);
-        std::set<uint32_t> mapPages;
-        for (uint32_t pointer : maps) {
-            for (uint32_t page : space.pagesInMap(pointer, site)) freed.insert(page);
-            const MapRow row = readMapRow(pager, pointer, site);
-            for (uint32_t page : row.bitmapPages()) freed.insert(page);
-            mapPages.insert(row.place.page);
-        }
+        MapRelease release = planMapRelease(pager, space, maps, site);
+        for (uint32_t page : definitionPages(pager, def)) release.pages.insert(page);
 
         deleteEngineRows(file, kCatalogTdefPage, "MSysObjects", findCatalogRows(file, entry.id, kTablesContainerId));
         std::vector<RowId> aces;
@@ -203,19 +197,7 @@ void dropTable(JetFile& file, const std::string& name) {
             if (ace.objectId == entry.id) aces.push_back(id);
         deleteEngineRows(file, engineTablePage(file, "MSysACEs"), "MSysACEs", aces);
 
-        std::set<uint32_t> deletedMaps(maps.begin(), maps.end());
-        for (uint32_t pointer : deletedMaps) {
-            const RowId row = RowId::fromPointer(pointer);
-            deleteRow(pager.modify(row.page), row.row);
-        }
-        for (uint32_t page : mapPages) {
-            DataPageView view(*pager.page(page, site), page, site);
-            bool live = false;
-            for (unsigned slot = 0; slot < view.slotCount() && !live; ++slot)
-                live = view.slot(slot).kind != SlotKind::Deleted;
-            if (!live) freed.insert(page);
-        }
-        for (uint32_t page : freed) space.freePage(page);
+        releaseMaps(pager, space, release, site);
     });
 }
 
