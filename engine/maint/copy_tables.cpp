@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -160,19 +161,31 @@ uint32_t addMapRow(PageSpace& space, uint32_t nearPointer, std::optional<uint32_
     return RowId{*mapPage, slot}.pointer();
 }
 
-// The entries of real index `r` over the copied rows, sorted with bounded memory (runs spilled
-// to a temporary file when they outgrow the sorter's budget). Each is flagged when its key holds
-// a Null: such keys never collide in a unique index.
-void sortEntries(Pager& pager, const TableDefinition& def, size_t r, const CodePage& codePage,
-                 IndexEntrySorter& sorter) {
-    const RowKeyEncoder keys(def, def.realIndexes.at(r), codePage);
+// The entries of every real index over the copied rows, read in one scan of the table and sorted
+// with bounded memory (the sort budget shared between the indexes; runs spill to a temporary file
+// when they outgrow it). Each is flagged when its key holds a Null: such keys never collide in a
+// unique index.
+std::vector<std::unique_ptr<IndexEntrySorter>> sortEntries(Pager& pager, const TableDefinition& def,
+                                                           const CodePage& codePage) {
+    const size_t count = def.realIndexes.size();
+    std::vector<std::unique_ptr<IndexEntrySorter>> sorters;
+    std::vector<RowKeyEncoder> keys;
+    for (const RealIndexDefinition& index : def.realIndexes) {
+        sorters.push_back(std::make_unique<IndexEntrySorter>(
+            IndexEntrySorter::kDefaultMemoryBudget / std::max<size_t>(count, 1)));
+        keys.emplace_back(def, index, codePage);
+    }
+    if (count == 0) return sorters;
     RowDecoder decoder(def, codePage, pager);
     std::vector<uint8_t> entry;
     forEachTableRow(pager, def, [&](RowId id, std::span<const uint8_t> bytes, uint32_t page) {
         decoder.load(bytes, page);
-        const RowKeyFacts facts = keys.entry(decoder, id, entry);
-        if (facts.holdsRow) sorter.add(entry, facts.hasNull);
+        for (size_t r = 0; r < count; ++r) {
+            const RowKeyFacts facts = keys[r].entry(decoder, id, entry);
+            if (facts.holdsRow) sorters[r]->add(entry, facts.hasNull);
+        }
     });
+    return sorters;
 }
 
 struct KeyCounts {
@@ -247,10 +260,10 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
         }
         writeTableDefinition(pager, def, destination.codePage(), [&] { return space.allocatePage(); },
                              [&](uint32_t page) { space.freePage(page); });
+        auto sorters = sortEntries(pager, def, destination.codePage());
         for (size_t i = 0; i < def.realIndexes.size(); ++i) {
             RealIndexDefinition& real = def.realIndexes[i];
-            IndexEntrySorter sorter;
-            sortEntries(pager, def, i, destination.codePage(), sorter);
+            IndexEntrySorter& sorter = *sorters[i];
             BulkTreePlanner planner(def.tdefPage);
             const KeyCounts counts = countKeys(sorter, planner);
             const bool unique = real.flags & indexflag::Unique;
@@ -277,6 +290,7 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
                 [&](uint32_t number, const PageBytes& image) { pager.modify(number) = image; });
             real.rowsAtBuild = uint32_t(sorter.size());
             real.distinctKeys = counts.distinct;
+            sorters[i].reset();  // its memory and temporary file go before the next index
         }
         writeTableDefinition(pager, def, destination.codePage(), [&] { return space.allocatePage(); },
                              [&](uint32_t page) { space.freePage(page); });
