@@ -151,7 +151,7 @@ int16_t CopyRows(const std::string& source, const std::string& destination, Rebu
                     if (i == skipped)
                         outFields[i].SetValue(ReplacedFieldValue(value, change));
                     else if (value.isNull() || carriedAsValue(types[i]))
-                        outFields[i].SetValue(value);
+                        outFields[i].SetValue(std::move(value));
                     else
                         outFields[i].SetValue(
                             valueThroughText(std::move(value), outTypes[i], outNames[i]));

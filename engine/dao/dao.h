@@ -52,6 +52,7 @@ public:
     // On a recordset's field after AddNew or Edit: the new value, converted to the field's type
     // (3421 when it does not convert, 3163 for a text longer than the field; 3020 when not editing).
     void SetValue(const Value& value);
+    void SetValue(Value&& value);  // the same, taking the value's storage
 
     // On a new field (TableDef::CreateField) until its table is stored: its properties. Type is
     // a field type code (dbText = 10, ...). A stored field refuses them (3219).

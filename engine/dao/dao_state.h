@@ -45,6 +45,31 @@ struct FieldState {
     size_t columnIndex = 0;                   // position in the table's descriptors
     std::weak_ptr<RecordsetState> recordset;  // set on a recordset's fields
     bool isNew = false;                       // made by CreateField, not stored yet
+
+    // Binds the field to its recordset. The plain pointer saves taking and dropping a reference
+    // on every value read or set; the objects are used from one thread.
+    void bindTo(const std::shared_ptr<RecordsetState>& rs) {
+        recordset = rs;
+        bound_.get = rs.get();
+    }
+    // The recordset the field belongs to while it exists, else null.
+    RecordsetState* boundRecordset() const {
+        if (bound_.get) return recordset.expired() ? nullptr : bound_.get;
+        return recordset.lock().get();  // the recordset's own handle keeps it alive
+    }
+
+private:
+    // Not carried by a copy: the copy is bound anew, or reads `recordset`.
+    struct BoundPointer {
+        RecordsetState* get = nullptr;
+        BoundPointer() = default;
+        BoundPointer(const BoundPointer&) {}
+        BoundPointer& operator=(const BoundPointer&) {
+            get = nullptr;
+            return *this;
+        }
+    };
+    BoundPointer bound_;
 };
 
 struct IndexState {
@@ -130,7 +155,13 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
     // The same once checkOpen has run.
     const RowDecoder& loadedRow();
     // 3420 once closed; after a rollback, drops the rows the rollback removed.
-    void checkOpen();
+    void checkOpen() {
+        if (!open || !(result || fileUnchanged())) recheckOpen();
+    }
+    void recheckOpen();  // the whole check, when the quick one above does not pass
+    bool fileUnchanged() const {
+        return database->file && generation == database->file->generation();
+    }
     // 3027 on a snapshot or a query's rows that are not one table's.
     void checkUpdatable();
     bool hasCurrent() const { return !currentDeleted && position >= 0 && position < int64_t(rows.size()); }

@@ -44,7 +44,7 @@ struct RowIdHash {
 
 }  // namespace
 
-void RecordsetState::checkOpen() {
+void RecordsetState::recheckOpen() {
     if (!open) throw EngineError(kObjectInvalid, "the recordset is closed");
     if (result) return;  // its rows are its own
     JetFile& jet = database->jet();
@@ -166,7 +166,7 @@ Recordset Database::OpenRecordset(const std::string& source, int type) {
     auto fields = std::make_shared<FieldList>();
     for (const auto& field : *table->fields()) {
         auto bound = std::make_shared<FieldState>(*field);
-        bound->recordset = rs;
+        bound->bindTo(rs);
         fields->push_back(std::move(bound));
     }
     rs->fields = std::move(fields);
@@ -416,19 +416,22 @@ bool Recordset::NoMatch() const { return state().noMatch; }
 
 Value Field::GetValue() const {
     const FieldState& field = state();
-    const auto rs = field.recordset.lock();
+    RecordsetState* rs = field.boundRecordset();
     if (!rs) throw EngineError(3219, "field \"" + field.name + "\" has no value outside a recordset");
     return rs->fieldValue(field.columnIndex);
 }
 
-void Field::SetValue(const Value& value) {
-    const FieldState& field = state();
-    auto rs = field.recordset.lock();
+namespace {
+
+// Checks `value` for the field and stores it in the copy buffer; a value already of the field's
+// kind is checked where it is and copied (or moved, when `value` may be taken) once.
+template <typename V>
+void setFieldValue(const FieldState& field, V&& value) {
+    RecordsetState* rs = field.boundRecordset();
     if (!rs) throw EngineError(3219, "field \"" + field.name + "\" has no value outside a recordset");
     rs->checkOpen();
     if (rs->editMode == Recordset::dbEditNone)
         throw EngineError(kNotEditing, "field \"" + field.name + "\" can be set only after AddNew or Edit");
-    // A value already of the field's kind is checked where it is and copied once into the buffer.
     const bool asGiven = value.isNull() ? field.type != DataType::Boolean : value.kind() == kindOfType(field.type);
     Value converted;
     if (!asGiven) {
@@ -445,12 +448,18 @@ void Field::SetValue(const Value& value) {
                                                   std::to_string(field.size));
     }
     Value& slot = rs->buffer.at(field.columnIndex);
-    if (asGiven) slot = value;
+    if (asGiven) slot = std::forward<V>(value);
     else slot = std::move(converted);
 }
 
+}  // namespace
+
+void Field::SetValue(const Value& value) { setFieldValue(state(), value); }
+
+void Field::SetValue(Value&& value) { setFieldValue(state(), std::move(value)); }
+
 int64_t Field::FieldSize() const {
-    auto rs = state().recordset.lock();
+    RecordsetState* rs = state().boundRecordset();
     if (!rs) throw EngineError(3219, "field \"" + state().name + "\" has no value outside a recordset");
     if (rs->result) return resultValueSize(*rs, state().columnIndex);
     return static_cast<int64_t>(rs->currentRow().dataLength(state().columnIndex));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <string>
@@ -24,13 +25,22 @@ const char* kindName(Value::Kind kind) {
 }
 
 template <typename T>
-void appendLittleEndian(T value, std::vector<uint8_t>& out) {
+void putLittleEndian(T value, uint8_t* out) {
     static_assert(std::is_trivially_copyable_v<T>);
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(T));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, sizeof(T));
+    } else {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(T));
+        for (size_t i = 0; i < sizeof(T); ++i) out[i] = uint8_t(bits >> (8 * i));
+    }
+}
+
+template <typename T>
+void appendLittleEndian(T value, std::vector<uint8_t>& out) {
     const size_t at = out.size();
     out.resize(at + sizeof(T));
-    for (size_t i = 0; i < sizeof(T); ++i) out[at + i] = uint8_t(bits >> (8 * i));
+    putLittleEndian(value, out.data() + at);
 }
 
 void checkKind(const ColumnDefinition& column, const Value& value) {
@@ -84,6 +94,49 @@ void appendFieldBytes(const ColumnDefinition& column, const Value& value, const 
             return;
         case DataType::Boolean: return;
     }
+}
+
+// Writes a fixed-width number, date or GUID straight to its place in the fixed area; false for
+// the other types (fixed Text and Binary take the general path).
+bool putFixedValue(const ColumnDefinition& column, const Value& value, uint8_t* at) {
+    switch (column.type) {
+        case DataType::Byte:
+        case DataType::Integer:
+        case DataType::Long:
+        case DataType::Currency:
+        case DataType::Single:
+        case DataType::Double:
+        case DataType::Date:
+        case DataType::Guid: break;
+        default: return false;
+    }
+    checkKind(column, value);
+    switch (column.type) {
+        case DataType::Byte: *at = value.asByte(); break;
+        case DataType::Integer: putLittleEndian(value.asInteger(), at); break;
+        case DataType::Long: putLittleEndian(value.asLong(), at); break;
+        case DataType::Currency: putLittleEndian(value.asCurrency().scaled, at); break;
+        case DataType::Single: putLittleEndian(value.asSingle(), at); break;
+        case DataType::Double: putLittleEndian(value.asDouble(), at); break;
+        case DataType::Date: putLittleEndian(value.asDate().days, at); break;
+        default: {
+            const Guid guid = value.asGuid();
+            std::copy(guid.bytes.begin(), guid.bytes.end(), at);
+        }
+    }
+    return true;
+}
+
+// True when the variable columns come in descriptor order with rising slots, so that their data
+// can be written to the row in column order.
+bool variablesInSlotOrder(const TableDefinition& table) {
+    int last = -1;
+    for (const ColumnDefinition& column : table.columns) {
+        if (column.isFixed() || column.type == DataType::Boolean) continue;
+        if (int(column.varIndex) <= last) return false;
+        last = column.varIndex;
+    }
+    return true;
 }
 
 // Fixed columns may leave gaps, so the area ends at the furthest fixed column.
@@ -165,12 +218,19 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
     row[0] = uint8_t(table.maxColumns);
     std::array<uint8_t, 32> maskBytes{};  // maxColumns is at most 255
     const std::span<uint8_t> mask(maskBytes.data(), (table.maxColumns + 7) / 8);
-    // Variable data goes to one buffer; each slot remembers where its bytes lie in it.
     thread_local EncoderScratch scratch;
+    std::vector<size_t>& offsets = scratch.offsets;
+    // Variable data goes straight to the row when it comes in slot order; otherwise to one buffer,
+    // each slot remembering where its bytes lie in it.
+    const bool direct = variablesInSlotOrder(table);
+    size_t nextSlot = 0;  // direct: the slots before it have their offsets
+    if (direct) offsets.clear();
     std::vector<uint8_t>& varBytes = scratch.varBytes;
-    varBytes.clear();
     std::vector<std::pair<size_t, size_t>>& varSpans = scratch.varSpans;
-    varSpans.assign(slots, {0, 0});
+    if (!direct) {
+        varBytes.clear();
+        varSpans.assign(slots, {0, 0});
+    }
     std::vector<uint8_t>& fixedBytes = scratch.fixedBytes;
 
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -188,10 +248,14 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
         }
         mask[column.number / 8] |= bit;  // also for an empty text: present, zero length
         if (column.isFixed()) {
+            if (putFixedValue(column, value, row.data() + 1 + column.fixedOffset)) continue;
             fixedBytes.clear();
             appendFieldBytes(column, value, codePage, fixedBytes);
             const size_t width = column.fixedWidth();
             std::copy_n(fixedBytes.begin(), std::min(width, fixedBytes.size()), row.begin() + 1 + column.fixedOffset);
+        } else if (direct) {
+            for (; nextSlot <= column.varIndex; ++nextSlot) offsets.push_back(row.size());
+            appendFieldBytes(column, value, codePage, row);
         } else {
             const size_t start = varBytes.size();
             appendFieldBytes(column, value, codePage, varBytes);
@@ -202,12 +266,15 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
     // Every row carries the variable-column table, even with no variable columns (then just the
     // end-of-data offset and a count of 0): readers look for it as soon as the table has a
     // variable column, and a column added later must not make the rows written before unreadable.
-    std::vector<size_t>& offsets = scratch.offsets;
-    offsets.clear();
-    for (const auto& [start, length] : varSpans) {
-        offsets.push_back(row.size());
-        row.insert(row.end(), varBytes.begin() + static_cast<long>(start),
-                   varBytes.begin() + static_cast<long>(start + length));
+    if (direct) {
+        for (; nextSlot < slots; ++nextSlot) offsets.push_back(row.size());
+    } else {
+        offsets.clear();
+        for (const auto& [start, length] : varSpans) {
+            offsets.push_back(row.size());
+            row.insert(row.end(), varBytes.begin() + static_cast<long>(start),
+                       varBytes.begin() + static_cast<long>(start + length));
+        }
     }
     offsets.push_back(row.size());
     appendTail(row, offsets, mask);

@@ -159,14 +159,20 @@ RowId TableStore::insert(const std::vector<Value>& given) {
     }
     const std::vector<Value>& values = filled.empty() ? given : filled;
     const std::vector<Value> keys = indexes_.keyValues(values);
-    const std::vector<Value> ruledValues = ruled() ? values : std::vector<Value>();
-    CheckedInsert checked;
-    const std::vector<uint8_t> row = encodeChecked(values, [&] {
-        checked = indexes_.checkInsert(keys);
-        if (!ruledValues.empty()) rules_->checkInsert(table_, ruledValues);
+    // The checks before writing reach their inputs through one reference, so that the callback
+    // holds them without allocating.
+    struct Checks {
+        const std::vector<Value>& keys;
+        const std::vector<Value>& values;
+        bool withRules;
+        CheckedInsert result;
+    } checks{keys, values, ruled(), {}};
+    const std::vector<uint8_t> row = encodeChecked(values, [this, &checks] {
+        checks.result = indexes_.checkInsert(checks.keys);
+        if (checks.withRules) rules_->checkInsert(table_, checks.values);
     });
     const RowId id = placeRow(row, 0);
-    indexes_.inserted(id, checked);
+    indexes_.inserted(id, checks.result);
     ++table_.rowCount;
     table_.autoNumber = counter;
     writeCounts();

@@ -349,6 +349,25 @@ TEST(RowEncoder, GapsLeftByDeletedColumnsAreWrittenAsNull) {
     expectRoundTrip(decoding, table, values);
 }
 
+// Variable columns whose slots do not follow the descriptor order (a table written elsewhere, or
+// changed since) are laid out by slot, whichever order their values come in.
+TEST(RowEncoder, VariableColumnsOutOfSlotOrderAreLaidOutBySlot) {
+    Decoding decoding;
+    TableDefinition table =
+        makeTable({{DataType::Text, 10}, {DataType::Long}, {DataType::Text, 10}});
+    std::swap(table.columns[0].varIndex, table.columns[2].varIndex);
+    const std::vector<Value> values = {Value::text("ab"), Value::longInt(7), Value::text("xyz")};
+    // ncols, the Long, var 0 "xyz", var 1 "ab", offsets eod / var 1 / var 0, nvar, mask.
+    const Bytes expected = {3, 7, 0, 0, 0, 'x', 'y', 'z', 'a', 'b', 10, 8, 5, 2, 0x07};
+    EXPECT_EQ(encodeRow(table, values, cp1252()), expected);
+    expectRoundTrip(decoding, table, values);
+    // A Null in the slot that comes first leaves it empty, still before the other.
+    const std::vector<Value> withNull = {Value::text("ab"), Value::longInt(7), Value()};
+    EXPECT_EQ(encodeRow(table, withNull, cp1252()),
+              (Bytes{3, 7, 0, 0, 0, 'a', 'b', 7, 5, 5, 2, 0x03}));
+    expectRoundTrip(decoding, table, withNull);
+}
+
 // Offsets 1, 201, 401, 601 and eod 701: the jump entry for 256 (index 2, var 2) sits right
 // before nvar, the one for 512 (index 3) before it.
 TEST(RowEncoder, JumpEntriesAreStoredBackwards) {
