@@ -127,10 +127,15 @@ IndexPageView::IndexPageView(const PageBytes& bytes, uint32_t number, const Dama
     words_[kMaskWords - 1] &= (uint64_t(1) << (kMaskBits - 64 * (kMaskWords - 1))) - 1;
     rank_[0] = 0;
     for (size_t w = kMaskWords + 1; w < rank_.size(); ++w) rank_[w] = INT16_MAX;
+    // Counted up to the word holding the end of the entries; the words after it hold no mark.
+    const size_t used = std::min(kMaskWords, (end - kIndexEntriesStart) / 64 + 1);
+    uint64_t beyond = 0;
+    for (size_t w = used; w < kMaskWords; ++w) beyond |= words_[w];
     // The last marked offset after 0xF8, 0 when none is.
-    const size_t highest = rankWords(words_.data(), kMaskWords, rank_.data());
+    const size_t highest = rankWords(words_.data(), used, rank_.data());
+    for (size_t w = used + 1; w <= kMaskWords; ++w) rank_[w] = rank_[used];
     const size_t marked = rank_[kMaskWords];
-    if (highest != 0 && kIndexEntriesStart + highest > end)
+    if (beyond != 0 || (highest != 0 && kIndexEntriesStart + highest > end))
         raiseDamage(site_, "an index page marks an entry past its used bytes");
     if (end > kIndexEntriesStart && kIndexEntriesStart + highest != end)
         raiseDamage(site_, "an index page's bitmask does not mark the end of its entries");

@@ -76,6 +76,7 @@ void Pager::linkNewest(uint32_t s) {
     slot.older = newest_;
     (newest_ != kNone ? slots_[newest_].newer : oldest_) = s;
     newest_ = s;
+    slot.linked = ++moves_;
 }
 
 std::shared_ptr<PageBytes> Pager::freshBuffer() {
@@ -125,8 +126,11 @@ void Pager::dropSlot(uint32_t s) {
 Pager::Slot& Pager::load(uint32_t number, const DamageSite& site) {
     if (number < slotOf_.size())
         if (const uint32_t found = slotOf_[number]) {
+            // A slot made the newest fewer than capacity/8 moves ago is still among the newest
+            // eighth (each move puts one slot before it), far from eviction and from the
+            // quarter a spill writes: it is left where it is.
             const uint32_t s = found - 1;
-            if (s != newest_) {
+            if (moves_ - slots_[s].linked >= capacity_ / 8) {
                 unlink(s);
                 linkNewest(s);
             }

@@ -66,6 +66,7 @@ private:
         uint32_t number = 0;
         uint32_t newer = kNone, older = kNone;
         bool dirty = false;
+        uint64_t linked = 0;  // moves_ when it was last made the newest
         std::shared_ptr<PageBytes> bytes;
     };
 
@@ -105,6 +106,7 @@ private:
     std::vector<std::shared_ptr<PageBytes>> spareBuffers_;
     uint32_t newest_ = kNone, oldest_ = kNone;
     size_t cached_ = 0;
+    uint64_t moves_ = 0;  // how many times a slot was made the newest
 
     // Transaction bookkeeping.
     uint32_t originalPageCount_ = 0;
