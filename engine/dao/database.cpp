@@ -66,6 +66,7 @@ void DatabaseState::relistTables(const std::shared_ptr<TableDefState>& adopt) {
 }
 
 bool sameName(const std::string& a, const std::string& b, const CodePage& codePage) {
+    if (a == b) return true;  // the usual case of a lookup, without two sort keys
     try {
         return textSortKey(codePage.encode(a)) == textSortKey(codePage.encode(b));
     } catch (const EngineError&) {
