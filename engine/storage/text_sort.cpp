@@ -2,6 +2,7 @@
 // (0, each character's diacritic value once per slot, trailing "none" values dropped, 0, even padding).
 #include "engine/storage/text_sort.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tabrook {
@@ -30,14 +31,18 @@ void appendSortKey(std::string_view codePageBytes, Key& key) {
     size_t length = 1;
     tail[0] = 0;
     size_t marked = 1;  // length of tail up to its last value that is not "none"
+    // "None" values are written only when a later value keeps them; trailing ones are dropped.
     for (const char ch : codePageBytes) {
         const TextSortWeight& w = kGeneralTextSort[static_cast<uint8_t>(ch)];
         *out++ = static_cast<Byte>(w.primary[0]);
         if (w.primary[1] != 0) *out++ = static_cast<Byte>(w.primary[1]);
-        for (int i = 0; i < w.slots; ++i) {
-            tail[length++] = w.diacritic;
-            if (w.diacritic != kNoDiacritic) marked = length;
+        if (w.diacritic == kNoDiacritic || w.slots == 0) {
+            length += w.slots;
+            continue;
         }
+        std::fill(tail + marked, tail + length, kNoDiacritic);
+        for (int i = 0; i < w.slots; ++i) tail[length++] = w.diacritic;
+        marked = length;
     }
     length = marked;
     tail[length++] = 0;
