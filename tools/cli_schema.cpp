@@ -19,7 +19,7 @@ void printTable(std::ostream& out, const TableDef& table) {
     for (int i = 0; i < fields.Count(); ++i) {
         Field field = fields[i];
         out << "  field " << field.Name() << "\t" << typeName(field.Type()) << "\tsize " << field.Size()
-            << "\tattributes " << field.Attributes() << "\n";
+            << "\tattributes " << field.Attributes() << (field.Required() ? "\trequired" : "") << "\n";
     }
     Indexes indexes = table.Indexes();
     for (int i = 0; i < indexes.Count(); ++i) {

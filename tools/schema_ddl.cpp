@@ -123,6 +123,7 @@ void writeTable(std::ostream& out, const TableDef& table, SqlDialect dialect, co
     for (int i = 0; i < fields.Count(); ++i) {
         Field field = fields[i];
         out << (i ? "," : "") << "\n  " << quoted(field.Name(), dialect) << " " << typeText(field, dialect);
+        if (field.Required()) out << " NOT NULL";
         if (rowidKey && sameName(field.Name(), primary[0]) && isCounter(field)) {
             out << " PRIMARY KEY AUTOINCREMENT";
             primary.clear();

@@ -45,6 +45,8 @@ public:
     int Type() const;
     int32_t Size() const;
     int32_t Attributes() const;
+    // Whether the field refuses Null (3314 on a row written with Null there).
+    bool Required() const;
     // On a recordset's field: the current record's value (3021 without a current record).
     Value GetValue() const;
     // On a recordset's field: the length of the current value's data in bytes.
@@ -60,6 +62,9 @@ public:
     void SetType(int type);
     void SetSize(int32_t size);
     void SetAttributes(int32_t attributes);
+    // On a new field, as the other properties; on a stored table's field (from TableDef.Fields) it
+    // is changed at once, and making it required is refused with 3314 while a row holds Null there.
+    void SetRequired(bool required);
 
     explicit Field(std::shared_ptr<FieldState> state) : s_(std::move(state)) {}
 
@@ -68,6 +73,7 @@ private:
     const FieldState& state() const;
     FieldState& newFieldState(const char* property);
     std::shared_ptr<FieldState> s_;
+    std::shared_ptr<TableDefState> table_;  // the stored table of a TableDef's field, else null
 };
 
 class Fields {
@@ -91,6 +97,7 @@ public:
         : items_(std::move(items)), owner_(std::move(owner)), table_(std::move(table)) {}
 
 private:
+    Field withTable(Field field) const;  // links a stored table's field to its table
     std::shared_ptr<const std::vector<std::shared_ptr<FieldState>>> items_;
     std::string owner_;
     std::shared_ptr<TableDefState> table_;

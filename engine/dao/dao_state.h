@@ -42,6 +42,7 @@ struct FieldState {
     DataType type = DataType::Text;
     int32_t size = 0;
     int32_t attributes = 0;
+    bool required = false;                    // the Required property: Null refused
     size_t columnIndex = 0;                   // position in the table's descriptors
     std::weak_ptr<RecordsetState> recordset;  // set on a recordset's fields
     bool isNew = false;                       // made by CreateField, not stored yet

@@ -80,29 +80,19 @@ Relation newRelation(Database& db, const std::string& table, const ConstraintDef
     return relation;
 }
 
-// NOT NULL is kept by a primary key only: a field required on its own is not supported yet.
-void checkNotNull(const std::vector<ConstraintDef>& constraints) {
-    for (const ConstraintDef& c : constraints) {
-        if (c.kind != ConstraintDef::Kind::NotNull) continue;
-        bool inKey = false;
-        for (const ConstraintDef& k : constraints)
-            if (k.kind == ConstraintDef::Kind::PrimaryKey &&
-                std::any_of(k.columns.begin(), k.columns.end(), [&](const std::string& n) {
-                    return equalsIgnoreCase(n, c.columns[0]);
-                }))
-                inKey = true;
-        if (!inKey)
-            throw EngineError(kNotSupported, "NOT NULL on field \"" + c.columns[0] +
-                                                 "\" is not supported outside a primary key yet");
-    }
+// NOT NULL on a column makes its field Required.
+Field newField(const TableDef& table, const ColumnDef& c, const std::vector<ConstraintDef>& constraints) {
+    Field f = newField(table, c);
+    for (const ConstraintDef& k : constraints)
+        if (k.kind == ConstraintDef::Kind::NotNull && equalsIgnoreCase(k.columns[0], c.name)) f.SetRequired(true);
+    return f;
 }
 
 void createTable(Database& db, const CreateTableStmt& st) {
     if (tableExists(db, st.table))
         throw EngineError(kTableExists, "table \"" + st.table + "\" already exists");
-    checkNotNull(st.constraints);
     TableDef table = db.CreateTableDef(st.table);
-    for (const ColumnDef& c : st.columns) table.Fields().Append(newField(table, c));
+    for (const ColumnDef& c : st.columns) table.Fields().Append(newField(table, c, st.constraints));
     int unnamed = 0;
     for (const ConstraintDef& c : st.constraints)
         if (c.kind == ConstraintDef::Kind::PrimaryKey || c.kind == ConstraintDef::Kind::Unique)
@@ -131,14 +121,13 @@ void alterTable(Database& db, const AlterTableStmt& st) {
     int unnamed = table.Indexes().Count();
     switch (st.action) {
         case AlterTableStmt::Action::AddColumn: {
-            checkNotNull(st.constraints);
             for (const ConstraintDef& c : st.constraints)
                 if (c.kind == ConstraintDef::Kind::PrimaryKey && table.RecordCount() > 0)
                     throw EngineError(
                         kRequired,
                         "a new field of table \"" + st.table +
                             "\" cannot be its primary key: its rows would hold Null there");
-            table.Fields().Append(newField(table, st.column));
+            table.Fields().Append(newField(table, st.column, st.constraints));
             for (const ConstraintDef& c : st.constraints) {
                 if (c.kind == ConstraintDef::Kind::PrimaryKey ||
                     c.kind == ConstraintDef::Kind::Unique)

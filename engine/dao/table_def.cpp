@@ -46,6 +46,7 @@ std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_
     field->size = fieldSizeOf(column.type, column.length);
     field->attributes = (column.isFixed() ? fieldattr::Fixed : fieldattr::Variable) |
                         (column.isAutoIncrement() || column.isGeneratedGuid() ? fieldattr::AutoIncrement : 0);
+    field->required = column.required;
     field->columnIndex = index;
     return field;
 }
@@ -126,12 +127,17 @@ tabrook::Fields TableDef::Fields() const { return tabrook::Fields(s_->fields(), 
 tabrook::Indexes TableDef::Indexes() const { return tabrook::Indexes(s_); }
 int64_t TableDef::RecordCount() const { return s_->isNew ? 0 : s_->definition().rowCount; }
 
+Field Fields::withTable(Field field) const {
+    if (table_ && !table_->isNew && !field.s_->isNew) field.table_ = table_;
+    return field;
+}
+
 int Fields::Count() const { return static_cast<int>(items_->size()); }
 
 Field Fields::operator[](int index) const {
     if (index < 0 || index >= Count())
         throw EngineError(err::ItemNotFound, "\"" + owner_ + "\" has no field at position " + std::to_string(index));
-    return Field((*items_)[index]);
+    return withTable(Field((*items_)[index]));
 }
 
 Field Fields::operator[](const std::string& name) const {
@@ -141,7 +147,7 @@ Field Fields::operator[](const std::string& name) const {
         for (size_t i = 0; i < name.size() && same; ++i)
             same = std::tolower(static_cast<unsigned char>(field->name[i])) ==
                    std::tolower(static_cast<unsigned char>(name[i]));
-        if (same) return Field(field);
+        if (same) return withTable(Field(field));
     }
     throw EngineError(err::ItemNotFound, "\"" + owner_ + "\" has no field \"" + name + "\"");
 }
@@ -155,5 +161,6 @@ std::string Field::Name() const { return state().name; }
 int Field::Type() const { return static_cast<int>(state().type); }
 int32_t Field::Size() const { return state().size; }
 int32_t Field::Attributes() const { return state().attributes; }
+bool Field::Required() const { return state().required; }
 
 }  // namespace tabrook

@@ -6,6 +6,7 @@
 
 #include "engine/dao/dao_state.h"
 #include "engine/maint/create_database.h"
+#include "engine/storage/required_fields.h"
 #include "engine/storage/table_catalog_writer.h"
 
 namespace tabrook {
@@ -34,6 +35,7 @@ ColumnSpec specOf(const FieldState& field) {
     // Out-of-range sizes become one the column writer refuses with its own message.
     spec.size = static_cast<uint16_t>(std::clamp<int32_t>(field.size, 0, std::numeric_limits<uint16_t>::max()));
     spec.attributes = field.attributes;
+    spec.required = field.required;
     return spec;
 }
 
@@ -79,6 +81,20 @@ void Field::SetSize(int32_t size) { newFieldState("Size").size = size; }
 void Field::SetAttributes(int32_t attributes) {
     FieldState& field = newFieldState("Attributes");
     field.attributes = newFieldAttributes(field.type, attributes);
+}
+
+void Field::SetRequired(bool required) {
+    if (!s_) throw EngineError(kObjectInvalid, "the field object is not set");
+    if (s_->isNew) {
+        s_->required = required;
+        return;
+    }
+    if (!table_)
+        throw EngineError(kInvalidOperation, "the Required of field \"" + s_->name +
+                                                 "\" can be changed only through its table's Fields");
+    const auto db = databaseOf(*table_);
+    setFieldRequired(db->jet(), table_->entry.name, s_->name, required);
+    s_->required = required;
 }
 
 Field TableDef::CreateField(const std::string& name, int type, int32_t size) const {

@@ -54,6 +54,7 @@ std::vector<CatalogEntry> readCatalog(Pager& pager, const CodePage& codePage) {
         const auto bytes = fetchTableRow(pager, def, rowId, holder, page);
         decoder.load(bytes, page);  // separate statements: `page` is set by fetchTableRow
         CatalogEntry entry;
+        entry.row = rowId;
         entry.id = numberOr<int32_t>(decoder.value(id), 0);
         entry.parentId = numberOr<int32_t>(decoder.value(parentId), 0);
         const Value nameValue = decoder.value(name);

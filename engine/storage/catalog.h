@@ -30,6 +30,7 @@ struct CatalogEntry {
     int32_t flags = 0;
     double dateCreate = 0;
     double dateUpdate = 0;
+    RowId row;  // the MSysObjects row, as of the catalog's last reading
 
     bool isTable() const { return type == objecttype::Table && parentId == kTablesContainerId; }
     uint32_t tdefPage() const { return static_cast<uint32_t>(id) & 0x00FFFFFF; }

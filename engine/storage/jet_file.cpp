@@ -5,6 +5,7 @@
 
 #include "engine/storage/page_allocator.h"
 #include "engine/storage/relationship_rules.h"
+#include "engine/storage/required_fields.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook {
@@ -43,8 +44,11 @@ std::unique_ptr<JetFile> JetFile::open(Vfs& vfs, const std::string& path, bool r
 
 const TableDefinition& JetFile::tableDefinition(uint32_t tdefPage, const std::string& name) {
     auto& slot = definitions_[tdefPage];
-    if (!slot)
-        slot = std::make_unique<TableDefinition>(readTableDefinition(*pager_, tdefPage, *codePage_, name));
+    if (!slot) {
+        auto def = std::make_unique<TableDefinition>(readTableDefinition(*pager_, tdefPage, *codePage_, name));
+        loadRequiredFields(*this, *def);
+        slot = std::move(def);
+    }
     return *slot;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/map_release.h"
+#include "engine/storage/required_fields.h"
 #include "engine/storage/row_encoder.h"
 #include "engine/storage/usage_map_row.h"
 #include "engine/value/engine_error.h"
@@ -158,6 +159,10 @@ uint32_t createTable(JetFile& file, const std::string& name, const std::vector<C
             ace.objectId = static_cast<int32_t>(tdefPage);
             insertAceRow(file, ace);
         }
+        std::vector<std::pair<std::string, bool>> required;
+        for (const ColumnSpec& column : columns)
+            if (column.required) required.emplace_back(column.name, true);
+        if (!required.empty()) writeRequiredFields(file, def, required);
     });
     return tdefPage;
 }
@@ -207,6 +212,9 @@ void addColumn(JetFile& file, const std::string& name, const ColumnSpec& spec) {
     TableDefinition def = file.tableDefinition(entry.tdefPage(), entry.name);
     appendColumn(def, newColumnDefinition(def, spec, file.header()));
     checkRowFits(def, file.codePage());
+    if (spec.required && def.rowCount > 0)
+        throw EngineError(kFieldRequired, "the new field \"" + spec.name + "\" of table '" + entry.name +
+                                              "' cannot be required: the table's rows would hold Null there");
 
     file.changeStructure([&] {
         PageSpace& space = file.space();
@@ -219,6 +227,8 @@ void addColumn(JetFile& file, const std::string& name, const ColumnSpec& spec) {
                              [&](uint32_t page) { space.freePage(page); });
         for (RowId row : findCatalogRows(file, entry.id, kTablesContainerId))
             setCatalogDateUpdate(file, row, currentDateTime());
+        // Also clears a Required left in the blob by an earlier field of the same name.
+        writeRequiredFields(file, def, {{spec.name, spec.required}});
     });
 }
 

@@ -35,6 +35,7 @@ struct ColumnDefinition {
     uint16_t collationVersion = 1;  // +07..+0C: copies of the file header's fields
     uint16_t sortOrder = 0x0409;
     uint16_t codePage = 1252;
+    bool required = false;  // the Required property (from the table's property blob)
     bool isFixed() const { return flags & columnflag::Fixed; }
     bool isAutoIncrement() const { return flags & columnflag::AutoIncrement; }
     // A Replication ID the engine fills with a new GUID when a row is added without one.

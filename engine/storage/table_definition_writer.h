@@ -50,6 +50,7 @@ struct ColumnSpec {
     DataType type = DataType::Text;
     uint16_t size = 0;  // maximum bytes of Text and Binary (1..255); ignored for other types
     int32_t attributes = 0;
+    bool required = false;  // the Required property: Null refused
 };
 
 // The descriptor of `spec` appended to `def`: column number = max columns, var index = the count

@@ -10,6 +10,7 @@
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/long_value.h"
 #include "engine/storage/long_value_writer.h"
+#include "engine/storage/required_fields.h"
 #include "engine/storage/row_decoder.h"
 #include "engine/storage/row_encoder.h"
 #include "engine/storage/table_scan.h"
@@ -158,6 +159,7 @@ RowId TableStore::insert(const std::vector<Value>& given) {
         }
     }
     const std::vector<Value>& values = filled.empty() ? given : filled;
+    checkRequiredFields(table_, values);
     const std::vector<Value> keys = indexes_.keyValues(values);
     // The checks before writing reach their inputs through one reference, so that the callback
     // holds them without allocating.
@@ -204,6 +206,7 @@ void TableStore::update(RowId id, const std::vector<Value>& values,
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
                                                     std::to_string(table_.columns.size()) +
                                                     " values");
+    checkRequiredFields(table_, values);
     // The index maintainer reads only the key columns, so whole rows serve as keys.
     std::vector<Value> storedKeys;
     if (!current) storedKeys = indexes_.storedKeyValues(id);
@@ -333,6 +336,7 @@ void TableStore::checkUpdate(RowId id, const std::vector<Value>& values) {
         throw EngineError(err::InvalidArgument, "a row of \"" + table_.name + "\" needs " +
                                                     std::to_string(table_.columns.size()) +
                                                     " values");
+    checkRequiredFields(table_, values);
     encodeRow(table_, storedFields(values, false), codePage_);
     indexes_.checkUpdate(indexes_.storedKeyValues(id), indexes_.keyValues(values));
     if (ruled()) rules_->checkUpdate(table_, id, read(id), values);
