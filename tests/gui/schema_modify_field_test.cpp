@@ -207,6 +207,23 @@ TEST_F(ModifyFieldTest, EveryOtherValueComesBackUnchanged) {
     db.Close();
 }
 
+TEST_F(ModifyFieldTest, OtherFieldsKeepTheirRequired) {
+    makeShop();
+    {
+        Database db = DBEngine::instance().OpenDatabase(path);
+        db.TableDefs()["People"].Fields()[0].SetRequired(true);
+        db.Close();
+    }
+    openFile(path);
+    select("People", 3);
+    modifyTo("Long Integer", "", "Whole");
+    EXPECT_EQ(script.messages().back().text, "Modification completed..");
+    Database db = reopen();
+    const Fields fields = db.TableDefs()["People"].Fields();
+    for (int i = 0; i < fields.Count(); ++i) EXPECT_EQ(fields[i].Required(), i == 0) << fields[i].Name();
+    db.Close();
+}
+
 TEST_F(ModifyFieldTest, EveryTypeOfTheSampleTableRoundTrips) {
     path = dir.file("types.mdb");
     {
