@@ -31,4 +31,18 @@ expect_eq "$(cut -c1-11 "$dir/err")" "error 3078:" "unknown table"
 expect_eq "$(cut -c1-11 "$dir/err")" "error 3075:" "syntax error"
 expect_eq "$("$cli" sql "$db" "SELECT Count(*) AS N FROM [Price List]")" 'N
 3' "the failed statement deleted nothing"
+
+# A NOT NULL field: schema says required, a Null there is refused and nothing is imported.
+"$cli" sql "$db" "CREATE TABLE Staff (ID LONG, Name TEXT(20) NOT NULL)" >/dev/null || fail "create with NOT NULL"
+expect_eq "$("$cli" schema "$db" Staff | cut -f1,4)" "$(printf 'table Staff\n  field ID\tattributes 1\n  field Name\tattributes 2')" \
+    "schema columns of a required field"
+expect_eq "$("$cli" schema "$db" Staff | grep -c 'Name.*required$')" "1" "schema marks the required field"
+"$cli" sql "$db" "INSERT INTO Staff (ID) VALUES (1)" >/dev/null 2>"$dir/err"
+expect_eq "$?" "1" "status of a Null in a required field"
+expect_eq "$(cat "$dir/err")" 'error 3314: the field "Staff.Name" is required: it cannot hold Null' "required field refused"
+printf 'ID,Name\n1,Ann\n2,\n' >"$dir/staff.csv"
+"$cli" import "$db" Staff "$dir/staff.csv" >/dev/null 2>"$dir/err"
+expect_eq "$(cut -c1-11 "$dir/err")" "error 3314:" "import of a Null into a required field"
+expect_eq "$("$cli" sql "$db" "SELECT Count(*) AS N FROM Staff")" 'N
+0' "nothing imported"
 finish "cli sql"
