@@ -272,6 +272,30 @@ private:
 
 }  // namespace
 
+// A database whose table has required fields (NOT NULL), for the readers to read like any other;
+// checks that the fields read back required and that a Null there is refused.
+void writeRequiredFields(const std::string& path) {
+    std::filesystem::remove(path);
+    Database db = DBEngine::instance().CreateDatabase(path);
+    db.Execute("CREATE TABLE Required (ID COUNTER PRIMARY KEY, Name TEXT(40) NOT NULL, Notes MEMO NOT NULL, Age SHORT)");
+    db.Execute("INSERT INTO Required (Name, Notes, Age) VALUES ('Ann', 'short', 30)");
+    db.Execute("INSERT INTO Required (Name, Notes) VALUES ('Bob', '" + std::string(3000, 'n') + "')");
+    bool refused = false;
+    try {
+        db.Execute("INSERT INTO Required (Name) VALUES ('no notes')");
+    } catch (const EngineError& e) {
+        refused = e.number == 3314;
+    }
+    if (!refused) throw Failure(path + ": a Null in a required field was not refused with 3314");
+    db.Close();
+    db = DBEngine::instance().OpenDatabase(path);
+    Fields fields = db.TableDefs()["Required"].Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        if (fields[i].Required() != (i == 1 || i == 2))
+            throw Failure(path + ": field " + fields[i].Name() + " read back with the wrong Required");
+    db.Close();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: tabrook-interop-writer DIR\n";
@@ -280,6 +304,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(argv[1]);
     try {
         for (uint32_t seed : {1u, 2u, 3u}) Writer(std::string(argv[1]) + "/written" + std::to_string(seed) + ".mdb", seed).run(120);
+        writeRequiredFields(std::string(argv[1]) + "/required.mdb");
     } catch (const EngineError& e) {
         std::cerr << "error " << e.number << ": " << e.text << "\n";
         return 1;
@@ -287,6 +312,6 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 1;
     }
-    std::cout << "wrote and checked 3 databases\n";
+    std::cout << "wrote and checked 4 databases\n";
     return 0;
 }
