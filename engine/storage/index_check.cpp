@@ -158,6 +158,54 @@ private:
     std::vector<std::string> problems_;
 };
 
+// An order-free summary of a set of entries: their count and two sums of differently seeded
+// hashes of their bytes. Equal sets give equal summaries; unequal ones differ but for a chance
+// of about 2^-128.
+struct EntrySummary {
+    uint64_t count = 0;
+    uint64_t sumA = 0;
+    uint64_t sumB = 0;
+
+    void add(std::span<const uint8_t> bytes) {
+        uint64_t a = 0xcbf29ce484222325ull, b = 0x9e3779b97f4a7c15ull ^ bytes.size();
+        for (uint8_t byte : bytes) {
+            a = (a ^ byte) * 0x100000001b3ull;
+            b = (b + byte) * 0xff51afd7ed558ccdull;
+            b ^= b >> 29;
+        }
+        ++count;
+        sumA += a ^ (a >> 31);
+        sumB += b;
+    }
+    bool operator==(const EntrySummary&) const = default;
+};
+
+// Whether the tree holds exactly the expected entries in order, read without holding either set:
+// the stored entries must rise strictly and sum up as the rows' keys do.
+bool entriesMatch(Pager& pager, const TableDefinition& table, size_t realIndex, const CodePage& codePage) {
+    const RealIndexDefinition& index = table.realIndexes.at(realIndex);
+    EntrySummary stored;
+    std::vector<uint8_t> previous;
+    bool rising = true;
+    forEachIndexEntry(pager, index.rootPage, {table.name, -1}, [&](IndexEntry& entry) {
+        if (stored.count > 0 && !(previous < entry.bytes)) rising = false;
+        stored.add(entry.bytes);
+        previous = std::move(entry.bytes);
+    });
+    if (!rising) return false;
+    const std::vector<size_t> positions = keyColumnPositions(table, index);
+    RowDecoder decoder(table, codePage, pager);
+    std::vector<Value> values(table.columns.size());
+    EntrySummary expected;
+    forEachTableRow(pager, table, [&](RowId id, std::span<const uint8_t> bytes, uint32_t page) {
+        decoder.load(bytes, page);
+        for (size_t position : positions) values[position] = decoder.value(position);
+        if (indexHoldsRow(table, index, values))
+            expected.add(IndexEntry::make(encodeIndexKey(table, index, values, codePage), id).bytes);
+    });
+    return stored == expected;
+}
+
 }  // namespace
 
 std::string hexBytes(std::span<const uint8_t> bytes) {
@@ -196,6 +244,8 @@ std::vector<IndexEntry> expectedIndexEntries(Pager& pager, const TableDefinition
 std::vector<std::string> checkIndexEntries(Pager& pager, const TableDefinition& table, size_t realIndex,
                                            const CodePage& codePage) {
     std::vector<std::string> problems;
+    if (entriesMatch(pager, table, realIndex, codePage)) return problems;
+    // Something differs: both sets are listed to name each difference.
     const std::string name = indexName(table, realIndex);
     const auto expected = expectedIndexEntries(pager, table, realIndex, codePage);
     const auto stored = walkIndex(pager, table.realIndexes.at(realIndex).rootPage, {table.name, -1});

@@ -22,7 +22,9 @@ std::vector<IndexEntry> expectedIndexEntries(Pager& pager, const TableDefinition
                                              const CodePage& codePage);
 
 // The entries of the tree compared with expectedIndexEntries: each missing, extra or misplaced
-// entry as one line naming the index, the row and the bytes.
+// entry as one line naming the index, the row and the bytes. A sound index is compared by a
+// summary of each side, in memory that does not grow with the table; only a difference lists
+// both sides.
 std::vector<std::string> checkIndexEntries(Pager& pager, const TableDefinition& table, size_t realIndex,
                                            const CodePage& codePage);
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,9 @@ namespace tabrook {
 
 // Every leaf entry, in order.
 std::vector<IndexEntry> walkIndex(Pager& pager, uint32_t rootPage, const DamageSite& site);
+// The same, handed to `each` (which may take it over) one leaf at a time instead of held.
+void forEachIndexEntry(Pager& pager, uint32_t rootPage, const DamageSite& site,
+                       const std::function<void(IndexEntry&)>& each);
 // The first leaf entry whose bytes are >= `target` (a key alone, or key ‖ row pointer).
 std::optional<IndexEntry> seekIndex(Pager& pager, uint32_t rootPage,
                                     std::span<const uint8_t> target, const DamageSite& site);

@@ -36,14 +36,14 @@ uint32_t leafFor(Pager& pager, uint32_t root, const std::span<const uint8_t>* ta
 
 }  // namespace
 
-std::vector<IndexEntry> walkIndex(Pager& pager, uint32_t rootPage, const DamageSite& site) {
+void forEachIndexEntry(Pager& pager, uint32_t rootPage, const DamageSite& site,
+                       const std::function<void(IndexEntry&)>& each) {
     uint32_t number = leafFor(pager, rootPage, nullptr, site);
     IndexPage page = readPage(pager, number, site);
-    std::vector<IndexEntry> entries;
     std::set<uint32_t> seen{number};
     while (true) {
-        for (IndexEntry& entry : page.entries) entries.push_back(std::move(entry));
-        if (page.next == 0) return entries;
+        for (IndexEntry& entry : page.entries) each(entry);
+        if (page.next == 0) return;
         if (!seen.insert(page.next).second)
             raiseDamage({site.table, page.next}, "an index's leaf chain loops");
         number = page.next;
@@ -52,6 +52,12 @@ std::vector<IndexEntry> walkIndex(Pager& pager, uint32_t rootPage, const DamageS
             raiseDamage({site.table, number},
                         "an index's leaf chain leads to an intermediate page");
     }
+}
+
+std::vector<IndexEntry> walkIndex(Pager& pager, uint32_t rootPage, const DamageSite& site) {
+    std::vector<IndexEntry> entries;
+    forEachIndexEntry(pager, rootPage, site, [&](IndexEntry& entry) { entries.push_back(std::move(entry)); });
+    return entries;
 }
 
 namespace {
