@@ -119,7 +119,11 @@ int runImport(const Args& args, std::ostream& out) {
                                                     "\": " + e.text);
                 }
             }
-            rs.Update();
+            try {
+                rs.Update();
+            } catch (const EngineError& e) {
+                throw EngineError(e.number, "line " + std::to_string(line) + ": " + e.text);
+            }
             ++imported;
             progress.advance();
         });

@@ -42,7 +42,8 @@ expect_eq "$?" "1" "status of a Null in a required field"
 expect_eq "$(cat "$dir/err")" 'error 3314: the field "Staff.Name" is required: it cannot hold Null' "required field refused"
 printf 'ID,Name\n1,Ann\n2,\n' >"$dir/staff.csv"
 "$cli" import "$db" Staff "$dir/staff.csv" >/dev/null 2>"$dir/err"
-expect_eq "$(cut -c1-11 "$dir/err")" "error 3314:" "import of a Null into a required field"
+expect_eq "$(cat "$dir/err")" 'error 3314: line 3: the field "Staff.Name" is required: it cannot hold Null' \
+    "import of a Null into a required field names the line"
 expect_eq "$("$cli" sql "$db" "SELECT Count(*) AS N FROM Staff")" 'N
 0' "nothing imported"
 finish "cli sql"
