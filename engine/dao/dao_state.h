@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
-#include "engine/sql/result_set.h"
+#include "engine/sql/row_store.h"
 #include "engine/storage/index_writer.h"
 #include "engine/storage/jet_file.h"
 #include "engine/storage/row_decoder.h"
@@ -134,7 +134,7 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
     bool readOnly = false;        // a snapshot: 3027 on every change
     // A query's rows held by the recordset (a snapshot, or a query over more than one table):
     // `rows` then counts them (their ids are positions) and `fields` index the result's columns.
-    std::shared_ptr<const sql::ResultSet> result;
+    std::shared_ptr<const sql::StoredResult> result;
     // While only the first rows of a large result are held: reads the rest (set until then).
     std::function<void(RecordsetState&)> fetchRest;
     void fetchAll() {

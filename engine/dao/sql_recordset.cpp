@@ -50,8 +50,9 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
             return Recordset(rs);
         }
     }
-    sql::SelectRun run =
-        sql::runSelect(jet, statement, type == dbOpenDynaset, parameters, kFirstRows);
+    auto stored = std::make_shared<sql::StoredResult>();
+    sql::SelectRun run = sql::runSelect(jet, statement, type == dbOpenDynaset, parameters,
+                                        kFirstRows, &stored->rows);
     if (type == dbOpenDynaset && run.tdefPage) {
         for (const auto& candidate : db->tableList())
             if (candidate->entry.tdefPage() == *run.tdefPage) rs->table = candidate;
@@ -78,20 +79,24 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
             field->recordset = rs;
             fields->push_back(std::move(field));
         }
-        rs->rows.reserve(run.result.rows.size());
-        for (size_t i = 0; i < run.result.rows.size(); ++i)
+        rs->rows.reserve(stored->rows.size());
+        for (size_t i = 0; i < stored->rows.size(); ++i)
             rs->rows.push_back(RowId::fromPointer(uint32_t(i)));
-        const bool partial = run.result.rows.size() >= kFirstRows;
-        rs->result = std::make_shared<const sql::ResultSet>(std::move(run.result));
+        const bool partial = stored->rows.size() >= kFirstRows;
+        stored->columns = std::move(run.result.columns);
+        rs->result = std::move(stored);
         rs->readOnly = true;
         if (partial) {
-            // The rest is read when a move goes past the rows held: the query runs again in full.
+            // The rest is read when a move goes past the rows held: the query runs again in full,
+            // its rows past the sort memory kept in a temporary file.
             rs->fetchRest = [sql, parameters](RecordsetState& state) {
-                sql::SelectRun all =
-                    sql::runSelect(state.database->jet(), sql::parse(sql), false, parameters);
-                for (size_t i = state.rows.size(); i < all.result.rows.size(); ++i)
+                auto all = std::make_shared<sql::StoredResult>();
+                sql::SelectRun run = sql::runSelect(state.database->jet(), sql::parse(sql), false,
+                                                    parameters, SIZE_MAX, &all->rows);
+                all->columns = std::move(run.result.columns);
+                for (size_t i = state.rows.size(); i < all->rows.size(); ++i)
                     state.rows.push_back(RowId::fromPointer(uint32_t(i)));
-                state.result = std::make_shared<const sql::ResultSet>(std::move(all.result));
+                state.result = std::move(all);
             };
         }
     }

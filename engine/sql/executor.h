@@ -9,6 +9,8 @@
 #include "engine/sql/expr/functions.h"
 #include "engine/sql/plan.h"
 #include "engine/sql/result_set.h"
+#include "engine/sql/row_store.h"
+#include "engine/sql/sort_memory.h"
 #include "engine/storage/jet_file.h"
 
 namespace tabrook::sql {
@@ -17,7 +19,7 @@ struct QueryContext {
     JetFile& jet;
     EvalContext eval{};
     std::map<const Expr*, std::shared_ptr<ResultSet>> cache{};  // uncorrelated sub-queries, run once
-    size_t sortMemory = size_t(64) << 20;  // bytes of rows a sort holds before it spills to a file
+    size_t sortMemory = sortMemoryBytes();  // bytes of rows a sort holds before it spills to a file
     size_t spills = 0;  // GROUP BYs, DISTINCTs and UNIONs whose rows outgrew sortMemory
 };
 
@@ -47,6 +49,9 @@ struct RunOptions {
     bool idsOnly = false;
     // This SELECT's own rows, not those of the SELECTs UNION adds to it.
     bool withoutUnion = false;
+    // Receives the result rows instead of the ResultSet (whose rows are then empty): as they
+    // come when nothing after the scan, grouping or sort needs them all, else at the end.
+    RowStore* store = nullptr;
 };
 
 ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options = {});

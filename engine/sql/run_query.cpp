@@ -44,6 +44,29 @@ struct Collected {
     std::vector<RowId> ids;
     bool sorted = false;        // in ORDER BY order already
     bool deduplicated = false;  // DISTINCT done already
+    // When set, the rows go to `store` as they come, cut to `width` values and no more than
+    // `maxRows`; only their count is kept, and the last row when `keepLast` (ties at a limit, DISTINCT).
+    RowStore* store = nullptr;
+    size_t width = 0;
+    size_t maxRows = SIZE_MAX;
+    bool keepLast = false;
+    size_t count = 0;
+    Row last;
+
+    size_t size() const { return store ? count : rows.size(); }
+    bool empty() const { return size() == 0; }
+    const Row& back() const { return store ? last : rows.back(); }
+    void push(Row r) {
+        if (!store) {
+            rows.push_back(std::move(r));
+            return;
+        }
+        if (count >= maxRows) return;
+        ++count;
+        if (keepLast) last = r;
+        r.resize(width);
+        store->push_back(std::move(r));
+    }
 };
 
 bool sameOutputs(const Row& a, const Row& b, size_t n);
@@ -65,13 +88,13 @@ class Deduplicator {
               },
               memory) {}
     void add(Row row, RowId id) { sorter_.add(std::move(row), id); }
-    Collected drain(bool withIds, QueryContext& ctx) {
+    // `kept` may name a store the rows go to as they come.
+    Collected drain(bool withIds, QueryContext& ctx, Collected kept = {}) {
         if (sorter_.spilledRuns() > 0) ++ctx.spills;
-        Collected kept;
         kept.deduplicated = true;
         sorter_.drain([&](Row& r, RowId id) {
-            if (!kept.rows.empty() && sameOutputs(kept.rows.back(), r, outputs_)) return true;
-            kept.rows.push_back(std::move(r));
+            if (!kept.empty() && sameOutputs(kept.back(), r, outputs_)) return true;
+            kept.push(std::move(r));
             if (withIds) kept.ids.push_back(id);
             return true;
         });
@@ -122,8 +145,24 @@ size_t topCount(const QueryPlan& plan, size_t rows) {
     return std::min(rows, static_cast<size_t>(std::max(0.0, *plan.top)));
 }
 
-Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options) {
+// Whether the rows can go to a store as collect() makes them: nothing after it needs them all.
+bool streams(const QueryPlan& plan) {
+    if (plan.unionNext || (plan.top && plan.topPercent)) return false;
+    const bool ordered = plan.order.empty() || orderServedByIndex(plan);
+    if (plan.grouped) return ordered && !plan.top && !plan.distinct;
+    if (plan.distinct) return plan.order.empty() && !plan.top;
+    return true;
+}
+
+Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options,
+                  RowStore* store) {
     Collected out;
+    if (store) {
+        out.store = store;
+        out.width = plan.outputs.size();
+        out.maxRows = options.maxRows;
+        out.keepLast = plan.distinct || !plan.order.empty();
+    }
     Env env;
     env.outer = options.outer;
     const bool wantIds = options.rowIds != nullptr;
@@ -143,12 +182,12 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
         if (plan.top && !plan.topPercent) limit = std::min(limit, topCount(plan, SIZE_MAX));
         if (plan.topPercent) limit = SIZE_MAX;
         sorter.drain([&](Row& r, RowId id) {
-            if (out.rows.size() >= limit) {  // TOP keeps the rows tied with the last one
-                if (!plan.top || out.rows.size() >= options.maxRows ||
-                    compareKeys(plan, out.rows.back(), r) != 0)
+            if (out.size() >= limit) {  // TOP keeps the rows tied with the last one
+                if (!plan.top || out.size() >= options.maxRows ||
+                    compareKeys(plan, out.back(), r) != 0)
                     return false;
             }
-            out.rows.push_back(std::move(r));
+            out.push(std::move(r));
             if (wantIds) out.ids.push_back(id);
             return true;
         });
@@ -171,17 +210,17 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
                     wantIds && !e.rowIds.empty() ? e.rowIds[options.rowIdSource] : RowId{});
                 return true;
             });
-            return distinct.drain(wantIds, ctx);
+            return distinct.drain(wantIds, ctx, std::move(out));
         }
         forEachRow(plan, ctx, env, [&](Env& e) {
             Row r = project(plan, e, ctx, options.idsOnly);
-            if (out.rows.size() >= limit) {  // TOP keeps the rows tied with the last one
-                if (plan.order.empty() || compareKeys(plan, out.rows.back(), r) != 0) return false;
+            if (out.size() >= limit) {  // TOP keeps the rows tied with the last one
+                if (plan.order.empty() || compareKeys(plan, out.back(), r) != 0) return false;
             }
-            out.rows.push_back(std::move(r));
+            out.push(std::move(r));
             if (wantIds)
                 out.ids.push_back(e.rowIds.empty() ? RowId{} : e.rowIds[options.rowIdSource]);
-            return out.rows.size() < limit || !plan.order.empty();
+            return out.size() < limit || !plan.order.empty();
         });
         return out;
     }
@@ -255,7 +294,7 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
         g.row = std::move(group.representative);
         g.aggregates = &results;
         if (plan.having && !evaluateCondition(*plan.having, g, ctx)) return;
-        out.rows.push_back(project(plan, g, ctx));
+        out.push(project(plan, g, ctx));
     };
     auto held = groups.begin();
     if (spilled) {
@@ -326,7 +365,8 @@ void applyTop(const QueryPlan& plan, Collected& c) {
 }  // namespace
 
 ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options) {
-    Collected c = collect(plan, ctx, options);
+    const bool streamed = options.store && streams(plan);
+    Collected c = collect(plan, ctx, options, streamed ? options.store : nullptr);
     const size_t outputs = plan.outputs.size();
     if (plan.unionNext && !options.withoutUnion) {
         bool dedupe = false;  // one UNION without ALL in the chain removes duplicates from all
@@ -363,7 +403,11 @@ ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
     ResultSet result;
     result.columns = plan.columns;
     for (Row& r : c.rows) r.resize(outputs);
-    result.rows = std::move(c.rows);
+    if (options.store) {
+        for (Row& r : c.rows) options.store->push_back(std::move(r));
+    } else {
+        result.rows = std::move(c.rows);
+    }
     if (options.rowIds) *options.rowIds = std::move(c.ids);
     return result;
 }

@@ -82,7 +82,7 @@ void readOnlyWhatSelects(QueryPlan& plan) {
 }  // namespace
 
 SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
-                    const ParameterValues& parameters, size_t maxRows) {
+                    const ParameterValues& parameters, size_t maxRows, RowStore* into) {
     const SelectPtr& select = std::get<SelectPtr>(statement.body);
     Binder binder{jet, statement.parameters, parameters};
     QueryContext ctx{jet};
@@ -90,6 +90,10 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
     SelectRun run;
     if (select->transform) {
         run.result = runTransform(binder, *select, ctx);
+        if (into) {
+            for (Row& r : run.result.rows) into->push_back(std::move(r));
+            run.result.rows.clear();
+        }
         return run;
     }
     auto plan = binder.bindSelect(*select);
@@ -105,6 +109,7 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
         plan->outputs.clear();
     } else {
         options.maxRows = maxRows;
+        options.store = into;
     }
     run.result = runQuery(*plan, ctx, options);
     if (canEdit) {

@@ -11,6 +11,7 @@
 #include "engine/sql/ast.h"
 #include "engine/sql/binder.h"
 #include "engine/sql/result_set.h"
+#include "engine/sql/row_store.h"
 #include "engine/storage/jet_file.h"
 
 namespace tabrook::sql {
@@ -27,9 +28,11 @@ struct SelectRun {
 };
 
 // Runs a SELECT statement (without INTO). With `wantEditable`, a query that can be edited gives
-// only its row ids (result.rows then hold no values). At most `maxRows` rows are given.
+// only its row ids (result.rows then hold no values). At most `maxRows` rows are given. With
+// `into`, the rows of a query that is not edited go there instead of result.rows.
 SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
-                    const ParameterValues& parameters = {}, size_t maxRows = SIZE_MAX);
+                    const ParameterValues& parameters = {}, size_t maxRows = SIZE_MAX,
+                    RowStore* into = nullptr);
 
 // The rows a SELECT gives, for SELECT INTO and INSERT ... SELECT.
 ResultSet selectRows(JetFile& jet, const SelectStmt& select, const std::vector<Parameter>& declared,
