@@ -165,7 +165,9 @@ int16_t CopyRows(const std::string& source, const std::string& destination, Rebu
         from.Close();
         to.Close();
         TableDef table = db.TableDefs()[destination];
-        for (const IndexCopy& index : indexes) table.Indexes().Append(makeIndex(table, index));
+        std::vector<Index> built;
+        for (const IndexCopy& index : indexes) built.push_back(makeIndex(table, index));
+        table.Indexes().Append(built);  // one scan of the copied rows for all of them
         AppState.Ws->CommitTrans();
     } catch (const std::exception&) {
         RecordCurrentException();

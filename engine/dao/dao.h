@@ -154,6 +154,9 @@ public:
     // no fields, 3265 an unknown field, 3191 a field named twice, 3022 duplicate values in a
     // unique index, 3058 a Null in a primary key or required index; 3367 when appended already.
     void Append(const Index& index);
+    // Appends each of `indexes` in turn, as Append does, a stored table's all built from one scan
+    // of its rows; those before a refused one are appended.
+    void Append(const std::vector<Index>& indexes);
     // Drops an index: 3265 no such index, 3303 one a relationship uses.
     void Delete(const std::string& name);
 

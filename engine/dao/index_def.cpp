@@ -138,6 +138,27 @@ void Indexes::Append(const Index& index) {
     state.isNew = false;
 }
 
+void Indexes::Append(const std::vector<Index>& indexes) {
+    if (t_->isNew) {
+        for (const Index& index : indexes) Append(index);
+        return;
+    }
+    std::vector<IndexSpec> specs;
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const auto& state = indexes[i].s_;
+        const bool listedBefore = std::any_of(indexes.begin(), indexes.begin() + i,
+                                              [&](const Index& other) { return other.s_ == state; });
+        if (!state || !state->isNew || listedBefore) break;  // refused by Append below, after those before it
+        specs.push_back(indexSpecOf(*state));
+    }
+    if (!specs.empty()) {
+        if (t_->dropped) throw EngineError(kObjectInvalid, "table \"" + t_->entry.name + "\" no longer exists");
+        const auto db = databaseOf(*t_);
+        createIndexes(db->jet(), t_->entry.name, specs, [&](size_t i) { indexes[i].s_->isNew = false; });
+    }
+    if (specs.size() < indexes.size()) Append(indexes[specs.size()]);
+}
+
 void Indexes::Delete(const std::string& name) {
     const auto db = databaseOf(*t_);
     JetFile& jet = db->jet();

@@ -153,7 +153,9 @@ void TableDefs::Append(const TableDef& table) {
     uint32_t tdefPage = 0;
     jet.change([&] {
         tdefPage = createTable(jet, state->entry.name, specsOf(*state->newFields));
-        for (const auto& index : state->newIndexes) createIndex(jet, state->entry.name, indexSpecOf(*index));
+        std::vector<IndexSpec> specs;
+        for (const auto& index : state->newIndexes) specs.push_back(indexSpecOf(*index));
+        createIndexes(jet, state->entry.name, specs);
     });
     for (const CatalogEntry& entry : jet.catalog())
         if (entry.isTable() && entry.tdefPage() == tdefPage) state->entry = entry;

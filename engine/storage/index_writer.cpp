@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/storage/catalog_rows.h"
@@ -91,64 +94,95 @@ bool sameKey(const RealIndexDefinition& a, const RealIndexDefinition& b) {
     return true;
 }
 
-// The entries of the new index over every live row, sorted with bounded memory and read once
-// into `planner`; refuses Nulls, long keys and duplicates (the first in key order), before
-// anything is written.
-void buildEntries(JetFile& file, const TableDefinition& def, const RealIndexDefinition& real,
-                  const IndexSpec& spec, IndexEntrySorter& sorter, BulkTreePlanner& planner,
-                  uint32_t& distinctKeys, uint32_t& rows) {
+// One index of a build: what it is, its entries sorted, and the first error the rows gave it.
+struct IndexBuild {
+    IndexBuild(const TableDefinition& def, const IndexSpec& indexSpec, const CodePage& codePage,
+               size_t sortBudget)
+        : spec(indexSpec),
+          real(realIndexOf(def, indexSpec, codePage)),
+          keys(def, real, codePage),
+          sorter(sortBudget),
+          planner(def.tdefPage) {}
+
+    IndexSpec spec;
+    RealIndexDefinition real;
+    RowKeyEncoder keys;
+    IndexEntrySorter sorter;
+    BulkTreePlanner planner;
+    std::exception_ptr error;  // a Null where a value is required, or a key too long
+};
+
+// Reads every live row once and adds each index's entry to its sorter. An index's first Null
+// where it requires a value, or its first key too long, becomes its error (the one a scan for it
+// alone would throw) and its entries stop there. Returns the number of rows.
+uint32_t scanRows(JetFile& file, const TableDefinition& def,
+                  std::vector<std::unique_ptr<IndexBuild>>& builds) {
     Pager& pager = file.pager();
-    const RowKeyEncoder keys(def, real, file.codePage());
-    const bool required = real.flags & indexflag::Required;
     RowDecoder decoder(def, file.codePage(), pager);
     std::vector<uint8_t> entry;
-    rows = 0;
+    uint32_t rows = 0;
     forEachTableRow(pager, def, [&](RowId id, std::span<const uint8_t> bytes, uint32_t page) {
         ++rows;
         decoder.load(bytes, page);
-        const RowKeyFacts facts = keys.entry(decoder, id, entry);
-        if (required && facts.hasNull)
-            throw EngineError(kNullInRequiredIndex,
-                              "the field '" + def.columns[facts.firstNullColumn].name +
-                                  "' is Null in a record of table '" + def.name +
-                                  "', so it cannot be part of the " +
-                                  (spec.primary ? "primary key '" : "required index '") +
-                                  spec.name + "'");
-        if (!facts.holdsRow) return;
-        const size_t keyLength = entry.size() - kRowPointerSize;
-        if (keyLength > kMaxIndexKeyLength)
-            throw EngineError(kKeyTooLong,
-                              "a key of index '" + spec.name + "' of table '" + def.name + "' is " +
-                                  std::to_string(keyLength) + " bytes long, more than the " +
-                                  std::to_string(kMaxIndexKeyLength) + " an index entry can hold");
-        sorter.add(entry, facts.hasNull);
+        for (const auto& build : builds) {
+            if (build->error) continue;
+            const IndexSpec& spec = build->spec;
+            const RowKeyFacts facts = build->keys.entry(decoder, id, entry);
+            if ((build->real.flags & indexflag::Required) && facts.hasNull) {
+                build->error = std::make_exception_ptr(EngineError(
+                    kNullInRequiredIndex,
+                    "the field '" + def.columns[facts.firstNullColumn].name +
+                        "' is Null in a record of table '" + def.name +
+                        "', so it cannot be part of the " +
+                        (spec.primary ? "primary key '" : "required index '") + spec.name + "'"));
+                continue;
+            }
+            if (!facts.holdsRow) continue;
+            const size_t keyLength = entry.size() - kRowPointerSize;
+            if (keyLength > kMaxIndexKeyLength) {
+                build->error = std::make_exception_ptr(EngineError(
+                    kKeyTooLong,
+                    "a key of index '" + spec.name + "' of table '" + def.name + "' is " +
+                        std::to_string(keyLength) + " bytes long, more than the " +
+                        std::to_string(kMaxIndexKeyLength) + " an index entry can hold"));
+                continue;
+            }
+            build->sorter.add(entry, facts.hasNull);
+        }
     });
-    distinctKeys = 0;
+    return rows;
+}
+
+// Reads the index's sorted entries once into its planner, counting its distinct keys; refuses a
+// duplicate in a unique index (the first in key order), naming its value.
+void planTree(JetFile& file, const TableDefinition& def, IndexBuild& build) {
+    RealIndexDefinition& real = build.real;
+    real.distinctKeys = 0;
     std::vector<uint8_t> previous;  // the key of the entry before
     bool first = true;
     std::optional<RowId> duplicate;
-    sorter.forEach([&](std::span<const uint8_t> entry, bool hasNull) {
+    build.sorter.forEach([&](std::span<const uint8_t> entry, bool hasNull) {
         const auto key = entry.first(entry.size() - kRowPointerSize);
         const bool repeated = !first && std::ranges::equal(previous, key);
-        if (!repeated) ++distinctKeys;
+        if (!repeated) ++real.distinctKeys;
         if (repeated && (real.flags & indexflag::Unique) && !hasNull && !duplicate)
             duplicate = IndexEntry{std::vector<uint8_t>(entry.begin(), entry.end()), 0}.row();
         previous.assign(key.begin(), key.end());
         first = false;
-        planner.add(entry);
+        build.planner.add(entry);
     });
-    if (duplicate) {
-        PageRef holder;
-        uint32_t page = 0;
-        decoder.load(fetchTableRow(pager, def, *duplicate, holder, page), page);
-        std::string text;
-        for (size_t position : keys.positions())
-            text += (text.empty() ? "" : ", ") + textOf(decoder.value(position));
-        throw EngineError(kDuplicateKey, "the value '" + text +
-                                             "' is in more than one record of table '" + def.name +
-                                             "', so the unique index '" + spec.name +
-                                             "' cannot be created");
-    }
+    if (!duplicate) return;
+    Pager& pager = file.pager();
+    RowDecoder decoder(def, file.codePage(), pager);
+    PageRef holder;
+    uint32_t page = 0;
+    decoder.load(fetchTableRow(pager, def, *duplicate, holder, page), page);
+    std::string text;
+    for (size_t position : build.keys.positions())
+        text += (text.empty() ? "" : ", ") + textOf(decoder.value(position));
+    throw EngineError(kDuplicateKey,
+                      "the value '" + text + "' is in more than one record of table '" + def.name +
+                          "', so the unique index '" + build.spec.name + "' cannot be created");
 }
 
 // A fresh 133-byte type-0 map row on the table's map page when it has room, else on a new data
@@ -273,49 +307,89 @@ void addIndexDescriptors(TableDefinition& def, const IndexSpec& spec, const Code
 }
 
 void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec) {
+    createIndexes(file, table, {spec});
+}
+
+void createIndexes(JetFile& file, const std::string& table, const std::vector<IndexSpec>& specs,
+                   const std::function<void(size_t)>& created) {
+    if (specs.empty()) return;
     file.checkWritable();
     const CatalogEntry entry = userTable(file, table);
-    TableDefinition def = file.tableDefinition(entry.tdefPage(), entry.name);
-    checkIndexSpec(def, spec, file.codePage());
-    RealIndexDefinition real = realIndexOf(def, spec, file.codePage());
-    uint32_t rows = 0;
-    IndexEntrySorter sorter;
-    BulkTreePlanner planner(def.tdefPage);
-    buildEntries(file, def, real, spec, sorter, planner, real.distinctKeys, rows);
-    real.rowsAtBuild = rows;
+    const TableDefinition scanned = file.tableDefinition(entry.tdefPage(), entry.name);
 
-    LogicalIndexDefinition logical;
-    logical.number = uint32_t(def.logicalIndexes.size());
-    logical.realIndex = uint32_t(def.realIndexes.size());
-    logical.kind = spec.primary ? 1 : 0;
-    logical.name = spec.name;
-    const std::string key = lowered(spec.name);
-    const auto at = std::find_if(
-        def.logicalIndexes.begin(), def.logicalIndexes.end(),
-        [&](const LogicalIndexDefinition& other) { return lowered(other.name) > key; });
+    // Each spec is checked against the table with the ones before it; the first refused one ends
+    // the list, and the ones before it are still built, as one call each would.
+    std::exception_ptr failure;
+    std::vector<std::unique_ptr<IndexBuild>> builds;
+    TableDefinition checked = scanned;
+    for (const IndexSpec& spec : specs) {
+        try {
+            addIndexDescriptors(checked, spec, file.codePage());
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    const size_t count = checked.logicalIndexes.size() - scanned.logicalIndexes.size();
+    for (size_t i = 0; i < count; ++i)
+        builds.push_back(std::make_unique<IndexBuild>(
+            scanned, specs[i], file.codePage(), IndexEntrySorter::kDefaultMemoryBudget / count));
+    const uint32_t rows = count ? scanRows(file, scanned, builds) : 0;
 
-    file.changeStructure([&] {
-        PageSpace& space = file.space();
-        Pager& pager = file.pager();
-        real.mapPointer = addMapRow(space, def.ownedMap);
-        real.rootPage = space.allocatePage();
-        space.markInMap(real.mapPointer, real.rootPage, true);
-        planner.write(
-            [&](const std::function<void(std::span<const uint8_t>)>& visit) {
-                sorter.forEach([&](std::span<const uint8_t> entry, bool) { visit(entry); });
-            },
-            real.rootPage,
-            [&] {
-                const uint32_t number = space.allocatePage();
-                space.markInMap(real.mapPointer, number, true);
-                return number;
-            },
-            [&](uint32_t number, const PageBytes& image) { pager.modify(number) = image; });
-        def.realIndexes.push_back(real);
-        def.logicalIndexes.insert(at, logical);
-        writeDefinition(file, def);
-        touchCatalog(file, entry);
-    });
+    size_t ready = 0;  // the indexes before the first one the rows refuse
+    for (; ready < builds.size(); ++ready) {
+        IndexBuild& build = *builds[ready];
+        try {
+            if (build.error) std::rethrow_exception(build.error);
+            planTree(file, scanned, build);
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+        build.real.rowsAtBuild = rows;
+    }
+
+    for (size_t i = 0; i < ready; ++i) {
+        IndexBuild& build = *builds[i];
+        TableDefinition def = file.tableDefinition(entry.tdefPage(), entry.name);
+        RealIndexDefinition real = build.real;
+        LogicalIndexDefinition logical;
+        logical.number = uint32_t(def.logicalIndexes.size());
+        logical.realIndex = uint32_t(def.realIndexes.size());
+        logical.kind = build.spec.primary ? 1 : 0;
+        logical.name = build.spec.name;
+        const std::string key = lowered(build.spec.name);
+        const auto at = std::find_if(
+            def.logicalIndexes.begin(), def.logicalIndexes.end(),
+            [&](const LogicalIndexDefinition& other) { return lowered(other.name) > key; });
+
+        file.changeStructure([&] {
+            PageSpace& space = file.space();
+            Pager& pager = file.pager();
+            real.mapPointer = addMapRow(space, def.ownedMap);
+            real.rootPage = space.allocatePage();
+            space.markInMap(real.mapPointer, real.rootPage, true);
+            build.planner.write(
+                [&](const std::function<void(std::span<const uint8_t>)>& visit) {
+                    build.sorter.forEach(
+                        [&](std::span<const uint8_t> entry, bool) { visit(entry); });
+                },
+                real.rootPage,
+                [&] {
+                    const uint32_t number = space.allocatePage();
+                    space.markInMap(real.mapPointer, number, true);
+                    return number;
+                },
+                [&](uint32_t number, const PageBytes& image) { pager.modify(number) = image; });
+            def.realIndexes.push_back(real);
+            def.logicalIndexes.insert(at, logical);
+            writeDefinition(file, def);
+            touchCatalog(file, entry);
+        });
+        builds[i].reset();  // its memory and temporary file go before the next index is written
+        if (created) created(i);
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void dropIndex(JetFile& file, const std::string& table, const std::string& name) {

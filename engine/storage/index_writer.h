@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ void addIndexDescriptors(TableDefinition& def, const IndexSpec& spec, const Code
 // in a unique index, 3047 a key too long. The entries are sorted with bounded memory (runs
 // spilled to a temporary file when they do not fit) and the tree written in bulk from them.
 void createIndex(JetFile& file, const std::string& table, const IndexSpec& spec);
+
+// createIndex for each of `specs` in turn, with one scan of the rows for all of them (the sort
+// memory shared between them): the same checks, errors, pages and definitions as one call each.
+// Those before a refused spec are created, each reported to `created` (by its place in `specs`)
+// once written; then the refusal is thrown.
+void createIndexes(JetFile& file, const std::string& table, const std::vector<IndexSpec>& specs,
+                   const std::function<void(size_t)>& created = {});
 
 // Drops the logical index `name` and, when no other logical index shares it, its real index with
 // its pages and usage-map row; numbers are closed up. 3265 no such index, 3303 one that a
