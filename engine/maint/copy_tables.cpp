@@ -14,11 +14,13 @@
 #include "engine/storage/catalog_rows.h"
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
+#include "engine/storage/index_build_steps.h"
 #include "engine/storage/index_bulk.h"
 #include "engine/storage/index_key.h"
 #include "engine/storage/index_row_key.h"
 #include "engine/storage/index_sort.h"
 #include "engine/storage/long_value.h"
+#include "engine/storage/map_row_placer.h"
 #include "engine/storage/row_decoder.h"
 #include "engine/storage/table_catalog_writer.h"
 #include "engine/storage/table_definition_writer.h"
@@ -148,19 +150,6 @@ std::optional<std::vector<Value>> readRow(JetFile& source, const TableDefinition
     return values;
 }
 
-// Adds empty map rows next to `nearPointer`'s row, or on a new map page when that page is full.
-uint32_t addMapRow(PageSpace& space, uint32_t nearPointer, std::optional<uint32_t>& mapPage) {
-    static const std::array<uint8_t, usagemap::kRowSize> kEmptyMap{};
-    Pager& pager = space.pager();
-    if (!mapPage) mapPage = RowId::fromPointer(nearPointer).page;
-    if (!canAddRow(*pager.page(*mapPage), kEmptyMap.size())) {
-        mapPage = space.allocatePage();
-        formatDataPage(pager.modify(*mapPage), 0);
-    }
-    const uint8_t slot = addRow(pager.modify(*mapPage), kEmptyMap);
-    return RowId{*mapPage, slot}.pointer();
-}
-
 // The entries of every real index over the copied rows, read in one scan of the table and sorted
 // with bounded memory (the sort budget shared between the indexes; runs spill to a temporary file
 // when they outgrow it). Each is flagged when its key holds a Null: such keys never collide in a
@@ -188,28 +177,6 @@ std::vector<std::unique_ptr<IndexEntrySorter>> sortEntries(Pager& pager, const T
     return sorters;
 }
 
-struct KeyCounts {
-    uint32_t distinct = 0;
-    bool repeated = false;  // a key without Nulls comes twice
-};
-
-// Counts the keys in one reading of the sorted entries, which also plans the index's tree.
-KeyCounts countKeys(IndexEntrySorter& sorter, BulkTreePlanner& planner) {
-    KeyCounts counts;
-    std::vector<uint8_t> previous;
-    bool first = true;
-    sorter.forEach([&](std::span<const uint8_t> entry, bool hasNull) {
-        const auto key = entry.first(entry.size() - kRowPointerSize);
-        const bool same = !first && std::ranges::equal(previous, key);
-        if (!same) ++counts.distinct;
-        if (same && !hasNull) counts.repeated = true;
-        previous.assign(key.begin(), key.end());
-        first = false;
-        planner.add(entry);
-    });
-    return counts;
-}
-
 struct CopiedTable {
     uint32_t sourceTdef = 0;
     uint32_t tdef = 0;
@@ -226,7 +193,7 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
         PageSpace& space = destination.space();
         TableDefinition def = destination.tableDefinition(copied.tdef, copied.name);
         def.autoNumber = std::max(def.autoNumber, sourceDef.autoNumber);
-        std::optional<uint32_t> mapPage;
+        MapRowPlacer maps(space, RowId::fromPointer(def.ownedMap).page);
         for (RealIndexDefinition real : sourceDef.realIndexes) {
             for (IndexColumn& column : real.columns) {
                 const auto renumbered = copied.columnNumbers.find(column.columnNumber);
@@ -235,7 +202,7 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
                                 "an index names column " + std::to_string(column.columnNumber) + ", which the table does not have");
                 column.columnNumber = renumbered->second;
             }
-            real.mapPointer = addMapRow(space, def.ownedMap, mapPage);
+            real.mapPointer = maps.add();
             real.rootPage = space.allocatePage();
             space.markInMap(real.mapPointer, real.rootPage, true);
             def.realIndexes.push_back(real);
@@ -265,9 +232,9 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
             RealIndexDefinition& real = def.realIndexes[i];
             IndexEntrySorter& sorter = *sorters[i];
             BulkTreePlanner planner(def.tdefPage);
-            const KeyCounts counts = countKeys(sorter, planner);
+            const SortedKeys keys = planSortedEntries(sorter, planner);
             const bool unique = real.flags & indexflag::Unique;
-            if (unique && counts.repeated) {
+            if (unique && keys.firstRepeat) {
                 if (mode == CopyMode::Strict)
                     throw EngineError(err::DamagedFile, "table '" + def.name + "': a unique index holds a key twice");
                 real.flags &= uint8_t(~indexflag::Unique);
@@ -277,19 +244,9 @@ void copyIndexes(JetFile& destination, const TableDefinition& sourceDef, const C
                 notes.push_back("index " + (names.empty() ? std::to_string(i) : names) +
                                 " holds a key more than once; it was rebuilt without uniqueness (every row was kept)");
             }
-            planner.write(
-                [&](const std::function<void(std::span<const uint8_t>)>& visit) {
-                    sorter.forEach([&](std::span<const uint8_t> entry, bool) { visit(entry); });
-                },
-                real.rootPage,
-                [&] {
-                    const uint32_t number = space.allocatePage();
-                    space.markInMap(real.mapPointer, number, true);
-                    return number;
-                },
-                [&](uint32_t number, const PageBytes& image) { pager.modify(number) = image; });
+            writePlannedTree(space, planner, sorter, real.rootPage, real.mapPointer);
             real.rowsAtBuild = uint32_t(sorter.size());
-            real.distinctKeys = counts.distinct;
+            real.distinctKeys = keys.distinct;
             sorters[i].reset();  // its memory and temporary file go before the next index
         }
         writeTableDefinition(pager, def, destination.codePage(), [&] { return space.allocatePage(); },

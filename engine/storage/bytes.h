@@ -14,6 +14,13 @@ inline uint32_t readU24(const uint8_t* p) { return p[0] | (p[1] << 8) | (uint32_
 inline uint32_t readU32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
+inline void writeU16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void writeU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
 inline int16_t readI16(const uint8_t* p) { return static_cast<int16_t>(readU16(p)); }
 inline int32_t readI32(const uint8_t* p) { return static_cast<int32_t>(readU32(p)); }
 inline int64_t readI64(const uint8_t* p) {

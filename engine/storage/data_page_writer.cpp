@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "engine/storage/bytes.h"
 #include "engine/storage/data_page.h"
 
 namespace tabrook {
@@ -12,22 +13,14 @@ namespace {
 constexpr size_t kSlotTable = 0x0A;
 constexpr uint16_t kOffsetMask = 0x1FFF;
 
-void putU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 unsigned slotCount(const PageBytes& page) { return readU16(page.data() + 8); }
 uint16_t rawSlot(const PageBytes& page, unsigned i) { return readU16(page.data() + kSlotTable + 2 * i); }
 size_t startOf(const PageBytes& page, unsigned i) { return rawSlot(page, i) & kOffsetMask; }
 size_t endOf(const PageBytes& page, unsigned i) { return i == 0 ? kPageSize : startOf(page, i - 1); }
 void setSlot(PageBytes& page, unsigned i, size_t start, uint16_t flags) {
-    putU16(page.data() + kSlotTable + 2 * i, static_cast<uint16_t>(flags | start));
+    writeU16(page.data() + kSlotTable + 2 * i, static_cast<uint16_t>(flags | start));
 }
-void setFreeSpace(PageBytes& page, size_t free) { putU16(page.data() + 2, static_cast<uint16_t>(free)); }
+void setFreeSpace(PageBytes& page, size_t free) { writeU16(page.data() + 2, static_cast<uint16_t>(free)); }
 
 }  // namespace
 
@@ -36,7 +29,7 @@ void formatDataPage(PageBytes& page, uint32_t owner) {
     page[0] = kDataPageType;
     page[1] = 0x01;
     setFreeSpace(page, kPageSize - kSlotTable);
-    putU32(page.data() + 4, owner);
+    writeU32(page.data() + 4, owner);
 }
 
 uint16_t freeSpaceOf(const PageBytes& page) { return readU16(page.data() + 2); }
@@ -52,7 +45,7 @@ uint8_t addRow(PageBytes& page, std::span<const uint8_t> row, uint16_t flags) {
     assert(start >= kSlotTable + 2 * (n + 1));
     std::memcpy(page.data() + start, row.data(), row.size());
     setSlot(page, n, start, flags);
-    putU16(page.data() + 8, static_cast<uint16_t>(n + 1));
+    writeU16(page.data() + 8, static_cast<uint16_t>(n + 1));
     setFreeSpace(page, freeSpaceOf(page) - row.size() - 2);
     return static_cast<uint8_t>(n);
 }

@@ -11,7 +11,8 @@
 namespace tabrook {
 namespace {
 
-constexpr size_t kChildSize = 4;
+using namespace indexpage;
+
 constexpr size_t kMaxPrefix = 0xFF;
 
 // An intermediate level over `below`: every page's last entry but the last page's, with the
@@ -148,22 +149,6 @@ std::vector<std::pair<uint32_t, PageBytes>> renderBulkTree(const BulkTree& tree,
 
 namespace {
 
-constexpr size_t kFreeAt = 0x02;
-constexpr size_t kOwnerAt = 0x04;
-constexpr size_t kPreviousAt = 0x08;
-constexpr size_t kNextAt = 0x0C;
-constexpr size_t kPrefixAt = 0x14;
-constexpr size_t kMaskAt = 0x16;
-
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-void setMaskBit(PageBytes& page, size_t offset) {
-    const size_t i = offset - kIndexEntriesStart;
-    page[kMaskAt + i / 8] |= uint8_t(1u << (i % 8));
-}
-
 // A leaf's image, as encodeIndexPage lays it out, from its entries' bytes one after the other
 // (`ends` holds where each ends): the first entry whole, the others without the prefix.
 PageBytes renderLeaf(std::span<const uint8_t> bytes, std::span<const uint32_t> ends, size_t prefix,
@@ -171,9 +156,9 @@ PageBytes renderLeaf(std::span<const uint8_t> bytes, std::span<const uint32_t> e
     PageBytes page{};
     page[0] = kIndexLeafPage;
     page[1] = 0x01;
-    putU32(page.data() + kOwnerAt, owner);
-    putU32(page.data() + kPreviousAt, previous);
-    putU32(page.data() + kNextAt, next);
+    writeU32(page.data() + kOwnerAt, owner);
+    writeU32(page.data() + kPreviousAt, previous);
+    writeU32(page.data() + kNextAt, next);
     page[kPrefixAt] = uint8_t(prefix);
     size_t at = kIndexEntriesStart;
     size_t begin = 0;

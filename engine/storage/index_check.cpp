@@ -16,8 +16,8 @@
 namespace tabrook {
 namespace {
 
-constexpr size_t kPrefixAt = 0x14;
-constexpr size_t kLevelAt = 0x15;
+using namespace indexpage;
+
 
 struct LevelPage {
     uint32_t number;

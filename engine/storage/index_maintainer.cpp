@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/storage/bytes.h"
 #include "engine/storage/index_page.h"
 #include "engine/storage/index_tree.h"
 #include "engine/storage/row_decoder.h"
@@ -21,10 +22,6 @@ constexpr size_t kStatisticsAt = 0x2B;  // one 8-byte block per real index in th
 constexpr size_t kDistinctKeys = 4;     // its second u32
 constexpr size_t kTdefHeader = 8;
 constexpr size_t kNextTdefAt = 4;
-
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // Whether two values are the same to the last bit: 0.0 and -0.0 compare equal but are keyed apart.
 bool identical(const Value& a, const Value& b) {
@@ -191,7 +188,7 @@ void IndexMaintainer::writeStatistics(size_t r) {
     const uint32_t value = table_.realIndexes[r].distinctKeys;
     const size_t offset = kStatisticsAt + 8 * r + kDistinctKeys;
     if (offset + 4 <= kPageSize) {
-        putU32(pager.modify(table_.tdefPage).data() + offset, value);
+        writeU32(pager.modify(table_.tdefPage).data() + offset, value);
         return;
     }
     for (size_t i = 0; i < 4; ++i) {

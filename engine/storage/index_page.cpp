@@ -10,24 +10,8 @@
 namespace tabrook {
 namespace {
 
-constexpr size_t kFreeAt = 0x02;
-constexpr size_t kOwnerAt = 0x04;
-constexpr size_t kPreviousAt = 0x08;
-constexpr size_t kNextAt = 0x0C;
-constexpr size_t kTailAt = 0x10;
-constexpr size_t kPrefixAt = 0x14;
-constexpr size_t kLevelAt = 0x15;  // 00 leaf, 01 intermediate
-constexpr size_t kMaskAt = 0x16;
-constexpr size_t kChildSize = 4;
+using namespace indexpage;
 
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-void setMaskBit(PageBytes& page, size_t offset) {
-    const size_t i = offset - kIndexEntriesStart;
-    page[kMaskAt + i / 8] |= uint8_t(1u << (i % 8));
-}
 
 size_t storedLength(const IndexPage& page, const IndexEntry& entry) {
     return entry.bytes.size() + (page.leaf ? 0 : kChildSize);
@@ -106,10 +90,10 @@ PageBytes encodeIndexPage(const IndexPage& page, size_t prefix) {
     PageBytes bytes{};
     bytes[0] = page.leaf ? kIndexLeafPage : kIndexIntermediatePage;
     bytes[1] = 0x01;
-    putU32(bytes.data() + kOwnerAt, page.owner);
-    putU32(bytes.data() + kPreviousAt, page.previous);
-    putU32(bytes.data() + kNextAt, page.next);
-    putU32(bytes.data() + kTailAt, page.leaf ? 0 : page.tail);
+    writeU32(bytes.data() + kOwnerAt, page.owner);
+    writeU32(bytes.data() + kPreviousAt, page.previous);
+    writeU32(bytes.data() + kNextAt, page.next);
+    writeU32(bytes.data() + kTailAt, page.leaf ? 0 : page.tail);
     bytes[kPrefixAt] = uint8_t(prefix);
     bytes[kLevelAt] = page.leaf ? 0x00 : 0x01;
     size_t at = kIndexEntriesStart;

@@ -21,6 +21,25 @@ constexpr size_t kRowPointerSize = 4;                                  // page (
 // then fit on one page, so every split leaves both halves on their pages.
 constexpr size_t kMaxIndexKeyLength = kIndexEntrySpace / 2 - kRowPointerSize - 4;
 
+// Where the header fields of an index page lie, and the entry-start bitmask.
+namespace indexpage {
+constexpr size_t kFreeAt = 0x02;
+constexpr size_t kOwnerAt = 0x04;
+constexpr size_t kPreviousAt = 0x08;
+constexpr size_t kNextAt = 0x0C;
+constexpr size_t kTailAt = 0x10;
+constexpr size_t kPrefixAt = 0x14;
+constexpr size_t kLevelAt = 0x15;  // 00 leaf, 01 intermediate
+constexpr size_t kMaskAt = 0x16;
+constexpr size_t kChildSize = 4;    // the child page of an intermediate entry
+
+// Marks an entry starting at byte `offset` of the page in the bitmask.
+inline void setMaskBit(PageBytes& page, size_t offset) {
+    const size_t i = offset - kIndexEntriesStart;
+    page[kMaskAt + i / 8] |= uint8_t(1u << (i % 8));
+}
+}  // namespace indexpage
+
 // One entry with its full bytes: key ‖ row pointer, and on intermediate pages the child page.
 struct IndexEntry {
     std::vector<uint8_t> bytes;  // key ‖ data page (3 bytes BE) ‖ row; entries sort by these

@@ -13,14 +13,8 @@
 namespace tabrook {
 namespace {
 
-constexpr size_t kFreeAt = 0x02;
-constexpr size_t kOwnerAt = 0x04;
-constexpr size_t kPreviousAt = 0x08;
-constexpr size_t kNextAt = 0x0C;
-constexpr size_t kTailAt = 0x10;
-constexpr size_t kPrefixAt = 0x14;
-constexpr size_t kMaskAt = 0x16;
-constexpr size_t kChildSize = 4;
+using namespace indexpage;
+
 constexpr size_t kMaxPrefix = 0xFF;
 
 // A full entry in two pieces, read as one sequence of bytes.
@@ -99,10 +93,6 @@ POPCOUNT_CLONES size_t rankWords(const uint64_t* words, size_t count, uint16_t* 
 
 void copyBytes(uint8_t* to, std::span<const uint8_t> from) {
     if (!from.empty()) std::memcpy(to, from.data(), from.size());
-}
-
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
 }  // namespace
@@ -428,9 +418,9 @@ std::optional<PageBytes> IndexPageView::withEntry(size_t at, std::span<const uin
     }
     out[0] = kIndexLeafPage;
     out[1] = 0x01;
-    putU32(out.data() + kOwnerAt, owner());
-    putU32(out.data() + kPreviousAt, previous());
-    putU32(out.data() + kNextAt, next());
+    writeU32(out.data() + kOwnerAt, owner());
+    writeU32(out.data() + kPreviousAt, previous());
+    writeU32(out.data() + kNextAt, next());
     out[kPrefixAt] = uint8_t(prefix);
     if (offset > kIndexEntriesStart) mark(offset);
     const uint16_t free = uint16_t(kPageSize - offset);

@@ -9,10 +9,8 @@
 namespace tabrook {
 namespace {
 
-constexpr size_t kPreviousAt = 0x08;
-constexpr size_t kNextAt = 0x0C;
-constexpr size_t kTailAt = 0x10;
-constexpr size_t kChildSize = 4;
+using namespace indexpage;
+
 constexpr int kMaxDepth = 32;
 
 bool byBytes(const IndexEntry& a, const IndexEntry& b) {

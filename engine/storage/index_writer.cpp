@@ -12,12 +12,14 @@
 #include "engine/storage/catalog_rows.h"
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
+#include "engine/storage/index_build_steps.h"
 #include "engine/storage/index_bulk.h"
 #include "engine/storage/index_key.h"
 #include "engine/storage/index_page.h"
 #include "engine/storage/index_row_key.h"
 #include "engine/storage/index_sort.h"
 #include "engine/storage/index_tree.h"
+#include "engine/storage/map_row_placer.h"
 #include "engine/storage/row_decoder.h"
 #include "engine/storage/table_catalog_writer.h"
 #include "engine/storage/table_definition_writer.h"
@@ -157,46 +159,21 @@ uint32_t scanRows(JetFile& file, const TableDefinition& def,
 // duplicate in a unique index (the first in key order), naming its value.
 void planTree(JetFile& file, const TableDefinition& def, IndexBuild& build) {
     RealIndexDefinition& real = build.real;
-    real.distinctKeys = 0;
-    std::vector<uint8_t> previous;  // the key of the entry before
-    bool first = true;
-    std::optional<RowId> duplicate;
-    build.sorter.forEach([&](std::span<const uint8_t> entry, bool hasNull) {
-        const auto key = entry.first(entry.size() - kRowPointerSize);
-        const bool repeated = !first && std::ranges::equal(previous, key);
-        if (!repeated) ++real.distinctKeys;
-        if (repeated && (real.flags & indexflag::Unique) && !hasNull && !duplicate)
-            duplicate = IndexEntry{std::vector<uint8_t>(entry.begin(), entry.end()), 0}.row();
-        previous.assign(key.begin(), key.end());
-        first = false;
-        build.planner.add(entry);
-    });
-    if (!duplicate) return;
+    const SortedKeys keys = planSortedEntries(build.sorter, build.planner);
+    real.distinctKeys = keys.distinct;
+    if (!(real.flags & indexflag::Unique) || !keys.firstRepeat) return;
+    const RowId duplicate = *keys.firstRepeat;
     Pager& pager = file.pager();
     RowDecoder decoder(def, file.codePage(), pager);
     PageRef holder;
     uint32_t page = 0;
-    decoder.load(fetchTableRow(pager, def, *duplicate, holder, page), page);
+    decoder.load(fetchTableRow(pager, def, duplicate, holder, page), page);
     std::string text;
     for (size_t position : build.keys.positions())
         text += (text.empty() ? "" : ", ") + textOf(decoder.value(position));
     throw EngineError(kDuplicateKey,
                       "the value '" + text + "' is in more than one record of table '" + def.name +
                           "', so the unique index '" + build.spec.name + "' cannot be created");
-}
-
-// A fresh 133-byte type-0 map row on the table's map page when it has room, else on a new data
-// page owned by no table.
-uint32_t addMapRow(PageSpace& space, uint32_t tableMapPointer) {
-    static const std::array<uint8_t, usagemap::kRowSize> kEmptyMap{};
-    Pager& pager = space.pager();
-    uint32_t page = RowId::fromPointer(tableMapPointer).page;
-    if (!canAddRow(*pager.page(page), kEmptyMap.size())) {
-        page = space.allocatePage();
-        formatDataPage(pager.modify(page), 0);
-    }
-    const uint8_t slot = addRow(pager.modify(page), kEmptyMap);
-    return RowId{page, slot}.pointer();
 }
 
 void writeDefinition(JetFile& file, const TableDefinition& def) {
@@ -365,22 +342,10 @@ void createIndexes(JetFile& file, const std::string& table, const std::vector<In
 
         file.changeStructure([&] {
             PageSpace& space = file.space();
-            Pager& pager = file.pager();
-            real.mapPointer = addMapRow(space, def.ownedMap);
+            real.mapPointer = MapRowPlacer(space, RowId::fromPointer(def.ownedMap).page).add();
             real.rootPage = space.allocatePage();
             space.markInMap(real.mapPointer, real.rootPage, true);
-            build.planner.write(
-                [&](const std::function<void(std::span<const uint8_t>)>& visit) {
-                    build.sorter.forEach(
-                        [&](std::span<const uint8_t> entry, bool) { visit(entry); });
-                },
-                real.rootPage,
-                [&] {
-                    const uint32_t number = space.allocatePage();
-                    space.markInMap(real.mapPointer, number, true);
-                    return number;
-                },
-                [&](uint32_t number, const PageBytes& image) { pager.modify(number) = image; });
+            writePlannedTree(space, build.planner, build.sorter, real.rootPage, real.mapPointer);
             def.realIndexes.push_back(real);
             def.logicalIndexes.insert(at, logical);
             writeDefinition(file, def);

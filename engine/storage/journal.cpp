@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/storage/bytes.h"
 #include "engine/storage/checksum.h"
 #include "engine/value/engine_error.h"
 
@@ -19,9 +20,6 @@ constexpr size_t kIdentityMax = 64;
 constexpr size_t kRecordSize = 4 + kPageSize + 4;
 constexpr size_t kBatchRecords = 32;  // 64 KiB a write
 
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 void putU64(uint8_t* p, uint64_t v) {
     for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
 }
@@ -34,20 +32,20 @@ uint64_t getU64(const uint8_t* p) {
 uint32_t recordChecksum(uint64_t nonce, uint32_t page, const uint8_t* data) {
     uint8_t seed[12];
     putU64(seed, nonce);
-    putU32(seed + 8, page);
+    writeU32(seed + 8, page);
     return crc32(data, kPageSize, crc32(seed, sizeof seed));
 }
 
 std::vector<uint8_t> encodeHeader(const JournalHeader& header) {
     std::vector<uint8_t> bytes(kHeaderSize, 0);
     std::memcpy(bytes.data(), kMagic, 8);
-    putU32(bytes.data() + 8, kPageSize);
+    writeU32(bytes.data() + 8, kPageSize);
     putU64(bytes.data() + 16, header.originalSize);
     putU64(bytes.data() + 24, header.nonce);
     const size_t n = std::min(header.identity.size(), kIdentityMax);
     bytes[32] = static_cast<uint8_t>(n);
     std::memcpy(bytes.data() + 33, header.identity.data(), n);
-    putU32(bytes.data() + 124, crc32(bytes.data(), 124));
+    writeU32(bytes.data() + 124, crc32(bytes.data(), 124));
     return bytes;
 }
 
@@ -90,9 +88,9 @@ void JournalWriter::append(uint32_t page, const PageBytes& original) {
     const size_t at = pending_.size();
     pending_.resize(at + kRecordSize);
     uint8_t* record = pending_.data() + at;
-    putU32(record, page);
+    writeU32(record, page);
     std::memcpy(record + 4, original.data(), kPageSize);
-    putU32(record + 4 + kPageSize, recordChecksum(header_.nonce, page, original.data()));
+    writeU32(record + 4 + kPageSize, recordChecksum(header_.nonce, page, original.data()));
     ++records_;
     synced_ = false;
     if (pending_.size() >= kBatchRecords * kRecordSize) writePending();

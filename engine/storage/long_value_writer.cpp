@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/storage/bytes.h"
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/long_value.h"
@@ -15,14 +16,10 @@ namespace {
 constexpr uint8_t kInlineFlag = 0x80;
 constexpr uint8_t kSingleRowFlag = 0x40;
 
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 std::vector<uint8_t> header(uint32_t length, uint8_t flags, uint32_t pointer) {
     std::vector<uint8_t> field(kLongValueHeader, 0);
-    putU32(field.data(), length | (uint32_t(flags) << 24));
-    putU32(field.data() + 4, pointer);
+    writeU32(field.data(), length | (uint32_t(flags) << 24));
+    writeU32(field.data() + 4, pointer);
     return field;
 }
 
@@ -89,7 +86,7 @@ std::vector<uint8_t> writeLongValue(PageSpace& space, const LongValueColumnMaps&
         const size_t chunk = (end - 1) % kChainChunk + 1;
         const size_t start = end - chunk;
         row.assign(4, 0);
-        putU32(row.data(), next);
+        writeU32(row.data(), next);
         row.insert(row.end(), data.begin() + start, data.begin() + end);
         const uint32_t page = space.allocatePage();
         formatLongValuePage(space.pager().modify(page));

@@ -10,6 +10,7 @@
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/map_release.h"
+#include "engine/storage/map_row_placer.h"
 #include "engine/storage/required_fields.h"
 #include "engine/storage/row_encoder.h"
 #include "engine/storage/usage_map_row.h"
@@ -26,28 +27,6 @@ const std::vector<uint8_t> kContainerGrantSid = {0x02, 0x04};
 size_t utf8Length(const std::string& text) {
     return std::count_if(text.begin(), text.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; });
 }
-
-// Adds fresh type-0 map rows (first page 0, no page set) to a map page, taking a new one when full.
-class MapRowPlacer {
-public:
-    MapRowPlacer(PageSpace& space, std::optional<uint32_t> page) : space_(space), page_(page) {}
-
-    uint32_t add() {
-        static const std::array<uint8_t, usagemap::kRowSize> kEmptyMap{};
-        Pager& pager = space_.pager();
-        if (page_ && !canAddRow(*pager.page(*page_), kEmptyMap.size())) page_.reset();
-        if (!page_) {
-            page_ = space_.allocatePage();
-            formatDataPage(pager.modify(*page_), 0);
-        }
-        const uint8_t slot = addRow(pager.modify(*page_), kEmptyMap);
-        return RowId{*page_, slot}.pointer();
-    }
-
-private:
-    PageSpace& space_;
-    std::optional<uint32_t> page_;
-};
 
 // 3047 when a row with every field Null already needs more than a page.
 void checkRowFits(const TableDefinition& def, const CodePage& codePage) {

@@ -26,19 +26,11 @@ constexpr int kTooManyFields = 3190;
 constexpr int kDuplicateField = 3191;
 constexpr int kInvalidFieldType = 3259;
 
-void putU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 class StreamBuilder {
   public:
     void u8(uint8_t v) { bytes_.push_back(v); }
-    void u16(uint16_t v) { putU16(grow(2), v); }
-    void u32(uint32_t v) { putU32(grow(4), v); }
+    void u16(uint16_t v) { writeU16(grow(2), v); }
+    void u32(uint32_t v) { writeU32(grow(4), v); }
     void name(const std::string& utf8, const CodePage& codePage, const std::string& table) {
         const std::string stored = codePage.encode(utf8);
         if (stored.size() > 255)
@@ -134,7 +126,7 @@ void layOut(Pager& pager, const TableDefinition& def, const std::vector<uint8_t>
         bytes[1] = 0x01;
         bytes[2] = 'V';
         bytes[3] = 'C';
-        putU32(bytes.data() + 4, i + 1 < pages.size() ? pages[i + 1] : 0);
+        writeU32(bytes.data() + 4, i + 1 < pages.size() ? pages[i + 1] : 0);
         std::copy(stream.begin() + from, stream.begin() + to, bytes.begin() + kTdefHeader);
     }
     for (size_t i = needed; i < chain.size(); ++i) freePage(chain[i]);
@@ -273,7 +265,7 @@ std::vector<uint8_t> encodeTableDefinition(const TableDefinition& def, const Cod
     }
     out.u16(0xFFFF);
     std::vector<uint8_t>& stream = out.bytes();
-    putU32(stream.data() + 8, uint32_t(stream.size()));
+    writeU32(stream.data() + 8, uint32_t(stream.size()));
     return std::move(stream);
 }
 
@@ -293,8 +285,8 @@ void writeNewTableDefinition(Pager& pager, const TableDefinition& def, const Cod
 void writeTableCounters(Pager& pager, const TableDefinition& def) {
     tdefPage(pager, def.tdefPage, DamageSite{def.name, def.tdefPage});
     PageBytes& bytes = pager.modify(def.tdefPage);
-    putU32(bytes.data() + 0x0C, def.rowCount);
-    putU32(bytes.data() + 0x10, def.autoNumber);
+    writeU32(bytes.data() + 0x0C, def.rowCount);
+    writeU32(bytes.data() + 0x10, def.autoNumber);
 }
 
 ColumnDefinition newColumnDefinition(const TableDefinition& def, const ColumnSpec& spec,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/storage/bytes.h"
 #include "engine/storage/data_page.h"
 #include "engine/storage/data_page_writer.h"
 #include "engine/storage/long_value.h"
@@ -22,10 +23,6 @@ namespace {
 constexpr size_t kRowCountOffset = 0x0C;
 constexpr size_t kAutoNumberOffset = 0x10;
 constexpr size_t kPointerRowLength = 4;
-
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 const LongValueColumnMaps& mapsOf(const TableDefinition& table, const ColumnDefinition& column) {
     for (const auto& maps : table.longValueMaps)
@@ -105,8 +102,8 @@ std::vector<uint8_t> TableStore::encodeChecked(const std::vector<Value>& values,
 
 void TableStore::writeCounts() {
     PageBytes& page = space_.pager().modify(table_.tdefPage);
-    putU32(page.data() + kRowCountOffset, table_.rowCount);
-    putU32(page.data() + kAutoNumberOffset, table_.autoNumber);
+    writeU32(page.data() + kRowCountOffset, table_.rowCount);
+    writeU32(page.data() + kAutoNumberOffset, table_.autoNumber);
 }
 
 // Puts a row on the table's current insert page, or on a new page when it does not fit.
@@ -365,7 +362,7 @@ void TableStore::replaceStoredRow(RowId id, std::span<const uint8_t> row) {
     if (wasMoved) deleteRow(pager.modify(target.page), target.row);
     const RowId moved = placeRow(row, kSlotMoved);
     std::vector<uint8_t> pointer(kPointerRowLength);
-    putU32(pointer.data(), moved.pointer());
+    writeU32(pointer.data(), moved.pointer());
     replaceRow(pager.modify(id.page), id.row, pointer, kSlotPointer);
 }
 

@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/storage/bytes.h"
 #include "engine/storage/usage_map_row.h"
 
 namespace tabrook {
 namespace {
 
 using namespace usagemap;
-
-void putU32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (8 * i));
-}
 
 void putBit(uint8_t* bits, uint64_t k, bool set) {
     if (set)
@@ -77,7 +74,7 @@ void convertToIndirect(Pager& pager, uint32_t mapPointer, MapKind kind, PageSour
     uint8_t* row = pager.modify(place.page).data() + place.offset;
     std::fill(row, row + place.length, 0);
     row[0] = kIndirect;
-    for (size_t r = 0; r < kIndirectSlots; ++r) putU32(row + 1 + 4 * r, slots[r]);
+    for (size_t r = 0; r < kIndirectSlots; ++r) writeU32(row + 1 + 4 * r, slots[r]);
 
     if (kind == MapKind::Global)
         for (uint32_t page : slots)
@@ -89,7 +86,7 @@ void addBitmapPage(Pager& pager, uint32_t mapPointer, size_t r, MapKind kind, Pa
     const uint32_t number = source.allocatePage();
     formatBitmapPage(pager, number, r, kind);
     const MapRowPlace place = locateMapRow(pager, mapPointer, {});
-    putU32(pager.modify(place.page).data() + place.offset + 1 + 4 * r, number);
+    writeU32(pager.modify(place.page).data() + place.offset + 1 + 4 * r, number);
     if (kind == MapKind::Global) setPageInMap(pager, mapPointer, number, false, kind, source);
 }
 

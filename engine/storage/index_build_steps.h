@@ -1,0 +1,28 @@
+// The two readings of an index's sorted entries that every bulk build makes (CREATE INDEX,
+// compaction, repair): the first plans the tree and counts the keys, the second writes it into
+// pages marked in the index's usage map.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/storage/index_bulk.h"
+#include "engine/storage/index_sort.h"
+#include "engine/storage/page_space.h"
+
+namespace tabrook {
+
+struct SortedKeys {
+    uint32_t distinct = 0;
+    std::optional<RowId> firstRepeat;  // the row of the first entry repeating a key without Nulls
+};
+
+// Adds every entry of `sorter` to `planner` in order, counting the keys.
+SortedKeys planSortedEntries(IndexEntrySorter& sorter, BulkTreePlanner& planner);
+
+// Writes the planned tree from page `root` on; every further page comes from `space` and is
+// marked in the map row at `mapPointer`.
+void writePlannedTree(PageSpace& space, BulkTreePlanner& planner, IndexEntrySorter& sorter,
+                      uint32_t root, uint32_t mapPointer);
+
+}  // namespace tabrook
