@@ -96,37 +96,6 @@ void appendFieldBytes(const ColumnDefinition& column, const Value& value, const 
     }
 }
 
-// Writes a fixed-width number, date or GUID straight to its place in the fixed area; false for
-// the other types (fixed Text and Binary take the general path).
-bool putFixedValue(const ColumnDefinition& column, const Value& value, uint8_t* at) {
-    switch (column.type) {
-        case DataType::Byte:
-        case DataType::Integer:
-        case DataType::Long:
-        case DataType::Currency:
-        case DataType::Single:
-        case DataType::Double:
-        case DataType::Date:
-        case DataType::Guid: break;
-        default: return false;
-    }
-    checkKind(column, value);
-    switch (column.type) {
-        case DataType::Byte: *at = value.asByte(); break;
-        case DataType::Integer: putLittleEndian(value.asInteger(), at); break;
-        case DataType::Long: putLittleEndian(value.asLong(), at); break;
-        case DataType::Currency: putLittleEndian(value.asCurrency().scaled, at); break;
-        case DataType::Single: putLittleEndian(value.asSingle(), at); break;
-        case DataType::Double: putLittleEndian(value.asDouble(), at); break;
-        case DataType::Date: putLittleEndian(value.asDate().days, at); break;
-        default: {
-            const Guid guid = value.asGuid();
-            std::copy(guid.bytes.begin(), guid.bytes.end(), at);
-        }
-    }
-    return true;
-}
-
 // True when the variable columns come in descriptor order with rising slots, so that their data
 // can be written to the row in column order.
 bool variablesInSlotOrder(const TableDefinition& table) {
@@ -199,6 +168,35 @@ struct EncoderScratch {
 
 }  // namespace
 
+bool encodeFixedValue(const ColumnDefinition& column, const Value& value, uint8_t* at) {
+    switch (column.type) {
+        case DataType::Byte:
+        case DataType::Integer:
+        case DataType::Long:
+        case DataType::Currency:
+        case DataType::Single:
+        case DataType::Double:
+        case DataType::Date:
+        case DataType::Guid: break;
+        default: return false;
+    }
+    checkKind(column, value);
+    switch (column.type) {
+        case DataType::Byte: *at = value.asByte(); break;
+        case DataType::Integer: putLittleEndian(value.asInteger(), at); break;
+        case DataType::Long: putLittleEndian(value.asLong(), at); break;
+        case DataType::Currency: putLittleEndian(value.asCurrency().scaled, at); break;
+        case DataType::Single: putLittleEndian(value.asSingle(), at); break;
+        case DataType::Double: putLittleEndian(value.asDouble(), at); break;
+        case DataType::Date: putLittleEndian(value.asDate().days, at); break;
+        default: {
+            const Guid guid = value.asGuid();
+            std::copy(guid.bytes.begin(), guid.bytes.end(), at);
+        }
+    }
+    return true;
+}
+
 std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<Value>& values,
                                const CodePage& codePage) {
     if (values.size() != table.columns.size())
@@ -248,7 +246,7 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
         }
         mask[column.number / 8] |= bit;  // also for an empty text: present, zero length
         if (column.isFixed()) {
-            if (putFixedValue(column, value, row.data() + 1 + column.fixedOffset)) continue;
+            if (encodeFixedValue(column, value, row.data() + 1 + column.fixedOffset)) continue;
             fixedBytes.clear();
             appendFieldBytes(column, value, codePage, fixedBytes);
             const size_t width = column.fixedWidth();

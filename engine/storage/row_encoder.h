@@ -23,4 +23,8 @@ constexpr size_t kMaxRowLength = 2048 - 10 - 2;
 std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<Value>& values,
                                const CodePage& codePage);
 
+// Writes the stored bytes of a fixed-width number, date or GUID at `at`; false, writing nothing,
+// for the other types (Boolean, fixed Text and Binary). 13 for a value of the wrong kind.
+bool encodeFixedValue(const ColumnDefinition& column, const Value& value, uint8_t* at);
+
 }  // namespace tabrook

@@ -233,51 +233,6 @@ void TableStore::update(RowId id, const std::vector<Value>& values,
     if (withRules) rules_->updated(table_, id, rowBefore, values);
 }
 
-namespace {
-
-// The stored bytes of a fixed-width field's value, false when the value is not of the field's
-// kind (the caller then takes the path that reports it).
-bool fixedFieldBytes(const ColumnDefinition& column, const Value& value, uint8_t* out) {
-    if (value.kind() != kindOfType(column.type)) return false;
-    const auto put = [out](auto v, size_t width) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof v);
-        for (size_t i = 0; i < width; ++i) out[i] = uint8_t(bits >> (8 * i));
-    };
-    switch (column.type) {
-        case DataType::Byte:
-            out[0] = value.asByte();
-            return true;
-        case DataType::Integer:
-            put(value.asInteger(), 2);
-            return true;
-        case DataType::Long:
-            put(value.asLong(), 4);
-            return true;
-        case DataType::Currency:
-            put(value.asCurrency().scaled, 8);
-            return true;
-        case DataType::Single:
-            put(value.asSingle(), 4);
-            return true;
-        case DataType::Double:
-            put(value.asDouble(), 8);
-            return true;
-        case DataType::Date:
-            put(value.asDate().days, 8);
-            return true;
-        case DataType::Guid: {
-            const Guid guid = value.asGuid();
-            std::memcpy(out, guid.bytes.data(), guid.bytes.size());
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 // Writes the fields over their stored bytes when every one qualifies (see updateFields); returns
 // false, having changed nothing, otherwise.
 bool TableStore::overwriteFixedFields(RowId id, std::span<const std::pair<int, Value>> fields) {
@@ -289,7 +244,8 @@ bool TableStore::overwriteFixedFields(RowId id, std::span<const std::pair<int, V
         if (!definition.isFixed() || definition.type == DataType::Boolean ||
             definition.fixedWidth() > bytes.size() || value.isNull() ||
             indexes_.isKeyColumn(size_t(column)) ||
-            !fixedFieldBytes(definition, value, bytes.data()))
+            value.kind() != kindOfType(definition.type) ||
+            !encodeFixedValue(definition, value, bytes.data()))
             return false;
     }
     Pager& pager = space_.pager();
@@ -306,11 +262,8 @@ bool TableStore::overwriteFixedFields(RowId id, std::span<const std::pair<int, V
         at[k] = size_t(stored.data() - holder->data());
     }
     PageBytes& target = pager.modify(page);
-    for (size_t k = 0; k < fields.size(); ++k) {
-        const ColumnDefinition& definition = table_.columns[fields[k].first];
-        fixedFieldBytes(definition, fields[k].second, bytes.data());
-        std::memcpy(target.data() + at[k], bytes.data(), definition.fixedWidth());
-    }
+    for (size_t k = 0; k < fields.size(); ++k)
+        encodeFixedValue(table_.columns[fields[k].first], fields[k].second, target.data() + at[k]);
     return true;
 }
 
