@@ -6,26 +6,19 @@
 #include <functional>
 
 #include "engine/dao/dao.h"
+#include "tests/support/error_of.h"
 #include "tests/support/fixture_files.h"
 
 namespace tabrook {
 namespace {
 
+using testing::errorOf;
 using testing::TempDir;
 
 std::vector<std::string> fieldNames(const Fields& fields) {
     std::vector<std::string> names;
     for (int i = 0; i < fields.Count(); ++i) names.push_back(fields[i].Name());
     return names;
-}
-
-int errorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const EngineError& e) {
-        return e.number;
-    }
-    return 0;
 }
 
 TEST(FieldDelete, ANewTableDefinitionIsStoredWithoutTheDeletedField) {

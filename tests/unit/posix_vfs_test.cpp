@@ -8,22 +8,16 @@
 
 #include "engine/storage/vfs.h"
 #include "engine/value/engine_error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_files.h"
 
 namespace tabrook {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::errorOf;
 
-int errorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const EngineError& e) {
-        return e.number;
-    }
-    return 0;
-}
+namespace fs = std::filesystem;
 
 TEST(PosixVfs, RenameNoReplaceMovesOnlyToAFreeName) {
     testing::TempDir dir;
