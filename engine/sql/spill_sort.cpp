@@ -1,11 +1,11 @@
 // SpillingSorter: runs in temporary files (std::tmpfile, removed when closed), each row written
-// as its row id and its values, each value as its kind and its bytes.
+// as its row id, the length of its bytes and the bytes (spilled_row_codec).
 #include "engine/sql/spill_sort.h"
 
 #include <algorithm>
-#include <cstring>
 #include <queue>
 
+#include "engine/sql/spilled_row_codec.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook::sql {
@@ -36,77 +36,6 @@ T getPod(std::FILE* f) {
     T v;
     get(f, &v, sizeof v);
     return v;
-}
-
-void writeValue(std::FILE* f, const Value& v) {
-    putPod(f, static_cast<uint8_t>(v.kind()));
-    switch (v.kind()) {
-        case Value::Kind::Null:
-            return;
-        case Value::Kind::Boolean:
-            return putPod(f, uint8_t(v.asBoolean()));
-        case Value::Kind::Byte:
-            return putPod(f, v.asByte());
-        case Value::Kind::Integer:
-            return putPod(f, v.asInteger());
-        case Value::Kind::Long:
-            return putPod(f, v.asLong());
-        case Value::Kind::Currency:
-            return putPod(f, v.asCurrency().scaled);
-        case Value::Kind::Single:
-            return putPod(f, v.asSingle());
-        case Value::Kind::Double:
-            return putPod(f, v.asDouble());
-        case Value::Kind::Date:
-            return putPod(f, v.asDate().days);
-        case Value::Kind::Text:
-            putPod(f, uint32_t(v.asText().size()));
-            return put(f, v.asText().data(), v.asText().size());
-        case Value::Kind::Binary:
-            putPod(f, uint32_t(v.asBinary().size()));
-            return put(f, v.asBinary().data(), v.asBinary().size());
-        case Value::Kind::Guid:
-            return put(f, v.asGuid().bytes.data(), 16);
-    }
-}
-
-Value readValue(std::FILE* f) {
-    switch (static_cast<Value::Kind>(getPod<uint8_t>(f))) {
-        case Value::Kind::Null:
-            return Value();
-        case Value::Kind::Boolean:
-            return Value::boolean(getPod<uint8_t>(f) != 0);
-        case Value::Kind::Byte:
-            return Value::byte(getPod<uint8_t>(f));
-        case Value::Kind::Integer:
-            return Value::integer(getPod<int16_t>(f));
-        case Value::Kind::Long:
-            return Value::longInt(getPod<int32_t>(f));
-        case Value::Kind::Currency:
-            return Value::currency(Currency{getPod<int64_t>(f)});
-        case Value::Kind::Single:
-            return Value::single(getPod<float>(f));
-        case Value::Kind::Double:
-            return Value::dbl(getPod<double>(f));
-        case Value::Kind::Date:
-            return Value::date(DateTime{getPod<double>(f)});
-        case Value::Kind::Text: {
-            std::string text(getPod<uint32_t>(f), '\0');
-            get(f, text.data(), text.size());
-            return Value::text(std::move(text));
-        }
-        case Value::Kind::Binary: {
-            std::vector<uint8_t> bytes(getPod<uint32_t>(f));
-            get(f, bytes.data(), bytes.size());
-            return Value::binary(std::move(bytes));
-        }
-        case Value::Kind::Guid: {
-            Guid g;
-            get(f, g.bytes.data(), 16);
-            return Value::guid(g);
-        }
-    }
-    tempFileFailed();
 }
 
 size_t bytesOf(const Row& row) {
@@ -158,10 +87,13 @@ void SpillingSorter::spill() {
     File file(std::tmpfile());
     if (!file) tempFileFailed();
     putPod(file.get(), uint64_t(buffer_.size()));
+    std::vector<uint8_t> bytes;
     for (const auto& [row, id] : buffer_) {
+        bytes.clear();
+        appendRowBytes(row, bytes);
         putPod(file.get(), id.pointer());
-        putPod(file.get(), uint32_t(row.size()));
-        for (const Value& v : row) writeValue(file.get(), v);
+        putPod(file.get(), uint32_t(bytes.size()));
+        put(file.get(), bytes.data(), bytes.size());
     }
     if (std::fflush(file.get()) != 0) tempFileFailed();
     std::rewind(file.get());
@@ -187,6 +119,7 @@ void SpillingSorter::drain(const std::function<bool(Row&, RowId)>& sink) {
     std::vector<uint64_t> left;
     for (const File& f : runs_) left.push_back(getPod<uint64_t>(f.get()));
     size_t bufferAt = 0;
+    std::vector<uint8_t> bytes;
     auto read = [&](size_t source, Head& head) -> bool {
         head.source = source;
         if (source == runs_.size()) {
@@ -199,8 +132,10 @@ void SpillingSorter::drain(const std::function<bool(Row&, RowId)>& sink) {
         --left[source];
         std::FILE* f = runs_[source].get();
         head.id = RowId::fromPointer(getPod<uint32_t>(f));
-        head.row.resize(getPod<uint32_t>(f));
-        for (Value& v : head.row) v = readValue(f);
+        bytes.resize(getPod<uint32_t>(f));
+        get(f, bytes.data(), bytes.size());
+        const uint8_t* at = bytes.data();
+        head.row = readRowBytes(at, at + bytes.size());
         return true;
     };
     auto after = [&](const Head& a, const Head& b) {  // the heap's "less": a comes out after b
