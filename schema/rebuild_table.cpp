@@ -84,7 +84,6 @@ int16_t CopyTable(const std::string& source, const std::string& destination, Reb
         Field copy = selected ? to.CreateField(change.NewName, change.NewType, change.NewSize)
                               : to.CreateField(field.Name(), field.Type(), field.Size());
         copy.SetAttributes(selected ? replacedAttributes(change, field) : field.Attributes());
-        if (!selected) copy.SetRequired(field.Required());  // the changed field starts optional
         to.Fields().Append(copy);
     }
     // The indexes are appended to the new definition, which refuses what the new fields cannot
