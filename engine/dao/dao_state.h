@@ -206,8 +206,6 @@ TableDefinition pendingDefinition(const TableDefState& table, const JetFile& jet
 void relistIndexOrder(RecordsetState& rs);
 // Fields of a table definition, as the Fields collection shows them.
 std::shared_ptr<FieldState> makeFieldState(const ColumnDefinition& column, size_t index);
-// The Size a field of `type` shows: its width, or `size` for Text and Binary, 0 for long values.
-int32_t fieldSizeOf(DataType type, int32_t size);
 // True when `a` and `b` name the same object: equal under the file's text order.
 bool sameName(const std::string& a, const std::string& b, const CodePage& codePage);
 

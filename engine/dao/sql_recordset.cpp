@@ -123,7 +123,7 @@ int64_t resultValueSize(RecordsetState& rs, size_t column) {
         case Value::Kind::Binary:
             return int64_t(v.asBinary().size());
         default:
-            return sql::sizeOfType(rs.fields->at(column)->type, 0);
+            return fieldSizeOf(rs.fields->at(column)->type, 0);
     }
 }
 

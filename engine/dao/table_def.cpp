@@ -7,25 +7,6 @@
 
 namespace tabrook {
 
-int32_t fieldSizeOf(DataType type, int32_t size) {
-    switch (type) {
-        case DataType::Boolean:
-        case DataType::Byte: return 1;
-        case DataType::Integer: return 2;
-        case DataType::Long:
-        case DataType::Single: return 4;
-        case DataType::Currency:
-        case DataType::Double:
-        case DataType::Date: return 8;
-        case DataType::Guid: return 16;
-        case DataType::Memo:
-        case DataType::LongBinary: return 0;
-        case DataType::Text:
-        case DataType::Binary: return size;
-    }
-    return size;
-}
-
 namespace {
 
 std::vector<IndexField> indexFieldList(const TableDefinition& def, const RealIndexDefinition& real) {

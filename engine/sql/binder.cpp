@@ -67,30 +67,6 @@ bool sameName(const CodePage& codePage, const std::string& a, const std::string&
     }
 }
 
-int32_t sizeOfType(DataType type, int32_t size) {
-    switch (type) {
-        case DataType::Boolean:
-        case DataType::Byte:
-            return 1;
-        case DataType::Integer:
-            return 2;
-        case DataType::Long:
-        case DataType::Single:
-            return 4;
-        case DataType::Currency:
-        case DataType::Double:
-        case DataType::Date:
-            return 8;
-        case DataType::Guid:
-            return 16;
-        case DataType::Text:
-        case DataType::Binary:
-            return size;
-        default:
-            return 0;
-    }
-}
-
 std::vector<ResultColumn> tableColumns(const TableDefinition& def) {
     std::vector<ResultColumn> out;
     for (size_t i = 0; i < def.columns.size(); ++i) {
@@ -98,7 +74,7 @@ std::vector<ResultColumn> tableColumns(const TableDefinition& def) {
         ResultColumn r;
         r.name = c.name;
         r.type = c.type;
-        r.size = sizeOfType(c.type, c.length);
+        r.size = fieldSizeOf(c.type, c.length);
         r.attributes = (c.isFixed() ? 1 : 2) | (c.isAutoIncrement() ? 16 : 0);
         r.baseTable = def.name;
         r.baseColumn = static_cast<int>(i);
@@ -447,7 +423,7 @@ std::shared_ptr<QueryPlan> Binder::bindSelect(const SelectStmt& select, BindScop
         ResultColumn c;
         c.name = names[i];
         c.type = outputs[i]->type;
-        c.size = outputs[i]->kind == ExprKind::Column ? outputs[i]->size : sizeOfType(c.type, 255);
+        c.size = outputs[i]->kind == ExprKind::Column ? outputs[i]->size : fieldSizeOf(c.type, 255);
         c.attributes = outputs[i]->kind == ExprKind::Column ? outputs[i]->attributes : 0;
         if (outputs[i]->kind == ExprKind::Column && outputs[i]->depth == 0 &&
             !outputs[i]->baseTable.empty()) {

@@ -26,7 +26,4 @@ struct ResultSet {
     std::vector<Row> rows;
 };
 
-// The Size a column of `type` shows: its width, `size` for Text and Binary, 0 for long values.
-int32_t sizeOfType(DataType type, int32_t size);
-
 }  // namespace tabrook::sql

@@ -157,27 +157,6 @@ void checkColumnName(const TableDefinition& def, const std::string& name) {
                 "table '" + def.name + "' already has a field named '" + column.name + "'");
 }
 
-uint16_t naturalWidth(DataType type) {
-    switch (type) {
-        case DataType::Boolean:
-        case DataType::Byte:
-            return 1;
-        case DataType::Integer:
-            return 2;
-        case DataType::Long:
-        case DataType::Single:
-            return 4;
-        case DataType::Currency:
-        case DataType::Double:
-        case DataType::Date:
-            return 8;
-        case DataType::Guid:
-            return 16;
-        default:
-            return 0;
-    }
-}
-
 bool hasSize(DataType type) {
     return type == DataType::Text || type == DataType::Binary;
 }
@@ -335,7 +314,7 @@ ColumnDefinition newColumnDefinition(const TableDefinition& def, const ColumnSpe
                                                         std::to_string(spec.size));
         column.length = spec.size;
     } else {
-        column.length = naturalWidth(type);
+        column.length = uint16_t(fieldSizeOf(type, 0));
     }
     if (fixed && type != DataType::Boolean) column.fixedOffset = fixedAreaEnd(def);
     return column;

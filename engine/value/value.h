@@ -32,6 +32,11 @@ bool isKnownDataType(int code);
 // The type's name as errors and listings show it ("Integer", "Long Binary", "GUID").
 const char* dataTypeName(DataType type);
 
+// A field's size as the definition holds it: the declared size of a Text or Binary field, the
+// fixed width of the fixed types (1 for a Boolean, though its bit lives in the null mask), 0 for
+// Memo and Long Binary.
+int32_t fieldSizeOf(DataType type, int32_t declaredSize);
+
 // A Replication ID: 16 bytes in stored order (Data1 u32 LE, Data2 u16 LE, Data3 u16 LE, 8 bytes).
 struct Guid {
     std::array<uint8_t, 16> bytes{};
