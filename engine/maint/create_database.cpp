@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/maint/system_tables.h"
+#include "engine/storage/bytes.h"
 #include "engine/storage/catalog.h"
 #include "engine/storage/catalog_rows.h"
 #include "engine/storage/data_page_writer.h"
@@ -42,14 +43,6 @@ const std::vector<uint8_t> kAdminSid = {
     0xA5, 0x55, 0xE5, 0xFB, 0x96, 0xDF, 0x56, 0x1A, 0x17, 0x23, 0x6A, 0x4B, 0x11, 0xDF, 0x56, 0x1A, 0x17,
     0x23, 0x6A, 0x4B, 0x11, 0xDF, 0x56, 0x1A, 0x17, 0x23, 0x6A, 0x4B, 0x11, 0xDF, 0x56, 0x1A, 0x17, 0x23};
 
-void putU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 PageBytes headerPage(const FileHeader& header) {
     PageBytes page{};
     const uint8_t start[] = {0x00, 0x01, 0x00, 0x00};
@@ -59,14 +52,14 @@ PageBytes headerPage(const FileHeader& header) {
     // key and no password, and the creator's build number.
     const uint8_t prefix[24] = {0, 1, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0};
     std::memcpy(page.data() + 0x18, prefix, sizeof prefix);
-    putU16(page.data() + 0x38, header.collationVersion);
-    putU16(page.data() + 0x3A, header.sortOrder);
-    putU16(page.data() + 0x3C, header.codePage);
+    writeU16(page.data() + 0x38, header.collationVersion);
+    writeU16(page.data() + 0x3A, header.sortOrder);
+    writeU16(page.data() + 0x3C, header.codePage);
     page[0x56] = 0x1E;
     page[0x57] = 0x25;
     applyHeaderMask(page);
     // 256 words of unknown meaning: 0x0101, then 0x0100 throughout.
-    for (size_t word = 0; word < 256; ++word) putU16(page.data() + 0x600 + 2 * word, word == 0 ? 0x0101 : 0x0100);
+    for (size_t word = 0; word < 256; ++word) writeU16(page.data() + 0x600 + 2 * word, word == 0 ? 0x0101 : 0x0100);
     return page;
 }
 
@@ -90,8 +83,8 @@ PageBytes emptyLeaf(uint32_t tdefPage) {
     PageBytes page{};
     page[0] = kIndexLeafType;
     page[1] = 0x01;
-    putU16(page.data() + 2, kEmptyLeafFree);
-    putU32(page.data() + 4, tdefPage);
+    writeU16(page.data() + 2, kEmptyLeafFree);
+    writeU32(page.data() + 4, tdefPage);
     return page;
 }
 
