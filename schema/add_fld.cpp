@@ -6,6 +6,7 @@
 
 #include "engine/dao/dao.h"
 #include "engine/value/number_text.h"
+#include "schema/field_entry_rules.h"
 #include "schema/type_catalogue.h"
 #include "shell/app_state.h"
 #include "shell/centre_form.h"
@@ -105,8 +106,7 @@ void AddFld::cType_Click() {
 }
 
 void AddFld::applySaveRule() {
-    Save_Btn.setEnabled(!tName.Text().empty() && !cType.Text().empty() &&
-                        NumberFromText(tSize.Text()) > 0);
+    Save_Btn.setEnabled(fieldEntryComplete(tName, cType, tSize));
 }
 
 void AddFld::tName_Change() {
@@ -118,10 +118,7 @@ void AddFld::tSize_Change() {
 }
 
 void AddFld::tSize_LostFocus() {
-    if (NumberFromText(tSize.Text()) > 255) {
-        ui::MsgBox("Size 1 - 255", ui::mb::Critical);
-        tSize.SetFocus();
-    }
+    refuseSizeOver255(tSize);
 }
 
 void AddFld::chooseType(int index) {

@@ -7,6 +7,7 @@
 
 #include "engine/dao/dao.h"
 #include "engine/value/number_text.h"
+#include "schema/field_entry_rules.h"
 #include "schema/rebuild_table.h"
 #include "schema/selected_table.h"
 #include "schema/type_catalogue.h"
@@ -126,8 +127,7 @@ void ModFld::cType_Click() {
 }
 
 void ModFld::applyModifyRule() {
-    Modify_Btn.setEnabled(!tName.Text().empty() && !cType.Text().empty() &&
-                          NumberFromText(tSize.Text()) > 0);
+    Modify_Btn.setEnabled(fieldEntryComplete(tName, cType, tSize));
 }
 
 void ModFld::tName_Change() {
@@ -139,10 +139,7 @@ void ModFld::tSize_Change() {
 }
 
 void ModFld::tSize_LostFocus() {
-    if (NumberFromText(tSize.Text()) > 255) {
-        ui::MsgBox("Size 1 - 255", ui::mb::Critical);
-        tSize.SetFocus();
-    }
+    refuseSizeOver255(tSize);
 }
 
 void ModFld::Modify_Btn_Click() {
