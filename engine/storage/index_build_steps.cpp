@@ -10,6 +10,7 @@ SortedKeys planSortedEntries(IndexEntrySorter& sorter, BulkTreePlanner& planner)
     SortedKeys keys;
     std::vector<uint8_t> previous;  // the key of the entry before
     bool first = true;
+    if (sorter.runsWritten() > 0) planner.setAsideLeaves();  // spilled: merge the runs only once
     sorter.forEach([&](std::span<const uint8_t> entry, bool hasNull) {
         const auto key = entry.first(entry.size() - kRowPointerSize);
         const bool repeated = !first && std::ranges::equal(previous, key);

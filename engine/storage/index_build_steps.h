@@ -1,6 +1,7 @@
-// The two readings of an index's sorted entries that every bulk build makes (CREATE INDEX,
-// compaction, repair): the first plans the tree and counts the keys, the second writes it into
-// pages marked in the index's usage map.
+// The steps of every bulk build over an index's sorted entries (CREATE INDEX, compaction,
+// repair): a first reading plans the tree and counts the keys, then the tree is written into
+// pages marked in the index's usage map, from a second reading of entries held in memory or from
+// the leaves the first reading set aside when the sorter's runs spilled (one merge of them).
 #pragma once
 
 #include <cstdint>

@@ -181,25 +181,54 @@ PageBytes renderLeaf(std::span<const uint8_t> bytes, std::span<const uint32_t> e
 
 }  // namespace
 
-void BulkTreePlanner::add(std::span<const uint8_t> entry) {
-    if (!cut_.joins(entry)) {
-        closeLeaf();
-        cut_.start(entry);
-    }
-    last_.assign(entry.begin(), entry.end());
+BulkTreePlanner::BulkTreePlanner(uint32_t owner) : owner_(owner) {}
+BulkTreePlanner::~BulkTreePlanner() = default;
+BulkTreePlanner::BulkTreePlanner(BulkTreePlanner&&) noexcept = default;
+BulkTreePlanner& BulkTreePlanner::operator=(BulkTreePlanner&&) noexcept = default;
+
+void BulkTreePlanner::setAsideLeaves() {
+    spool_ = std::make_unique<LeafSpool>();
 }
 
-void BulkTreePlanner::closeLeaf() {
+void BulkTreePlanner::add(std::span<const uint8_t> entry) {
+    if (!cut_.joins(entry)) {
+        closeLeaf(cut_.closedPrefix());
+        cut_.start(entry);
+    }
+    if (spool_) {
+        leafBytes_.insert(leafBytes_.end(), entry.begin(), entry.end());
+        leafEnds_.push_back(uint32_t(leafBytes_.size()));
+    } else {
+        last_.assign(entry.begin(), entry.end());
+    }
+}
+
+std::span<const uint8_t> BulkTreePlanner::lastEntry() const {
+    if (!spool_) return last_;
+    const size_t n = leafEnds_.size();
+    const size_t begin = n > 1 ? leafEnds_[n - 2] : 0;
+    return std::span<const uint8_t>(leafBytes_).subspan(begin, n ? leafEnds_[n - 1] - begin : 0);
+}
+
+void BulkTreePlanner::closeLeaf(size_t prefix) {
     BulkPage leaf;
     leaf.page.owner = owner_;
-    if (cut_.count() > 0) leaf.page.entries.push_back(IndexEntry{last_, 0});
+    if (cut_.count() > 0) {
+        const auto last = lastEntry();
+        leaf.page.entries.push_back(IndexEntry{std::vector<uint8_t>(last.begin(), last.end()), 0});
+    }
     tree_[0].push_back(std::move(leaf));
+    if (!spool_) return;
+    // The neighbour links are filled in once the leaves have their page numbers.
+    spool_->add(renderLeaf(leafBytes_, leafEnds_, prefix, owner_, 0, 0));
+    leafBytes_.clear();
+    leafEnds_.clear();
 }
 
 void BulkTreePlanner::write(const SortedEntries& entries, uint32_t root,
                             const std::function<uint32_t()>& allocate,
                             const std::function<void(uint32_t, const PageBytes&)>& write) {
-    closeLeaf();  // the last leaf, empty when no entry came
+    closeLeaf(cut_.lastPrefix());  // the last leaf, empty when no entry came
     BulkTree& tree = tree_;
     while (tree.back().size() > 1) tree.push_back(fillIntermediate(tree.back(), owner_));
 
@@ -209,12 +238,22 @@ void BulkTreePlanner::write(const SortedEntries& entries, uint32_t root,
     for (size_t level = tree.size(); level-- > 1;)
         for (size_t i = 0; i < tree[level].size(); ++i)
             write(numberOf[level][i], renderPage(tree[level][i], level, i, numberOf));
-    // Second reading: each leaf written as soon as it is full.
     const std::vector<uint32_t>& leaves = numberOf[0];
     auto changed = [] {
         return EngineError(err::InvalidArgument,
                            "the entries of an index build changed between its passes");
     };
+    if (spool_) {
+        if (spool_->size() != leaves.size()) throw changed();
+        spool_->forEach([&](size_t leaf, PageBytes& image) {
+            writeU32(image.data() + kPreviousAt, leaf > 0 ? leaves[leaf - 1] : 0);
+            writeU32(image.data() + kNextAt, leaf + 1 < leaves.size() ? leaves[leaf + 1] : 0);
+            write(leaves[leaf], image);
+        });
+        spool_.reset();
+        return;
+    }
+    // Second reading: each leaf written as soon as it is full.
     LeafCut cut;
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> ends;

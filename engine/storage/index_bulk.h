@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "engine/storage/index_page.h"
+#include "engine/storage/leaf_spool.h"
 
 namespace tabrook {
 
@@ -73,19 +75,32 @@ using SortedEntries = std::function<void(const std::function<void(std::span<cons
 // leaves are written as they fill from a second reading of the same entries.
 class BulkTreePlanner {
   public:
-    explicit BulkTreePlanner(uint32_t owner) : owner_(owner) {}
+    explicit BulkTreePlanner(uint32_t owner);
+    ~BulkTreePlanner();
+    BulkTreePlanner(BulkTreePlanner&&) noexcept;
+    BulkTreePlanner& operator=(BulkTreePlanner&&) noexcept;
+
+    // Before the first add: each leaf is rendered as it fills and set aside in a temporary file,
+    // so that write() reads `entries` no more (for entries that are dear to read twice, such as
+    // a merge of spilled runs). The pages written are the same.
+    void setAsideLeaves();
     void add(std::span<const uint8_t> entry);
     void write(const SortedEntries& entries, uint32_t root,
                const std::function<uint32_t()>& allocate,
                const std::function<void(uint32_t, const PageBytes&)>& write);
 
   private:
-    void closeLeaf();
+    void closeLeaf(size_t prefix);
+    std::span<const uint8_t> lastEntry() const;
 
     uint32_t owner_;
     LeafCut cut_;
-    std::vector<uint8_t> last_;  // the entry added last
+    std::vector<uint8_t> last_;  // the entry added last, when leaves are not set aside
     BulkTree tree_{1};           // leaves hold only their last entry
+    // With leaves set aside: the current leaf's entries one after the other, where each ends.
+    std::unique_ptr<LeafSpool> spool_;
+    std::vector<uint8_t> leafBytes_;
+    std::vector<uint32_t> leafEnds_;
 };
 
 // Plans and writes in two passes over `entries`, with only the leaves' last entries and the levels

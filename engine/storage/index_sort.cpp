@@ -170,23 +170,27 @@ void IndexEntrySorter::sortBatch() {
     sorted_ = true;
 }
 
-VfsFile& IndexEntrySorter::file() {
-    if (!file_) {
-        Vfs& vfs = posixVfs();
-        std::random_device device;
-        const std::string folder = std::filesystem::temp_directory_path().string();
-        for (int attempt = 0; !file_; ++attempt) {
-            const std::string path =
-                folder + "/tabrook-sort-" + std::to_string(device()) + std::to_string(device());
-            try {
-                file_ = vfs.open(path, OpenMode::CreateNew);
-            } catch (const EngineError& e) {
-                if (e.number != 3204 || attempt == 9) throw;
-                continue;
-            }
-            vfs.remove(path);  // the open file lives on; nothing stays in the folder
+std::unique_ptr<VfsFile> openTemporaryFile() {
+    Vfs& vfs = posixVfs();
+    std::random_device device;
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    for (int attempt = 0;; ++attempt) {
+        const std::string path =
+            folder + "/tabrook-sort-" + std::to_string(device()) + std::to_string(device());
+        std::unique_ptr<VfsFile> file;
+        try {
+            file = vfs.open(path, OpenMode::CreateNew);
+        } catch (const EngineError& e) {
+            if (e.number != 3204 || attempt == 9) throw;
+            continue;
         }
+        vfs.remove(path);  // the open file lives on; nothing stays in the folder
+        return file;
     }
+}
+
+VfsFile& IndexEntrySorter::file() {
+    if (!file_) file_ = openTemporaryFile();
     return *file_;
 }
 

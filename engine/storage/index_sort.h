@@ -34,6 +34,9 @@ inline size_t sharedPrefixLength(const uint8_t* a, const uint8_t* b, size_t limi
     return k;
 }
 
+// A new file in the temp folder, already removed from it: it lives while it is open.
+std::unique_ptr<VfsFile> openTemporaryFile();
+
 class IndexEntrySorter {
   public:
     static constexpr size_t kDefaultMemoryBudget = size_t(24) << 20;

@@ -1,6 +1,7 @@
 // Bounded-memory index builds: the sorter gives the entries of std::sort, with their flags, whether
 // they stay in memory or spill into many runs, and gives them again on a second reading; the
-// two-pass bulk build writes the very pages of the in-memory plan, page numbers and all.
+// bulk build, from a second reading of the entries or from leaves set aside during the first,
+// writes the very pages of the in-memory plan, page numbers and all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,9 +64,16 @@ TEST(IndexEntrySorter, GivesSortedEntriesInMemoryAndFromSpilledRuns) {
     }
 }
 
-TEST(BulkTree, TwoPassBuildWritesThePagesOfTheInMemoryPlan) {
-    for (const size_t n : {0, 1, 50, 4000, 60000}) {
-        SCOPED_TRACE(std::to_string(n) + " entries");
+TEST(BulkTree, BuildWritesThePagesOfTheInMemoryPlan) {
+    // Leaves from a second reading of the entries, or set aside while planning (no second one).
+    const struct {
+        size_t entries;
+        bool setAside;
+    } cases[] = {{0, false}, {1, false}, {50, false}, {4000, false}, {60000, false},
+                 {0, true},  {1, true},  {50, true},  {4000, true},  {60000, true}};
+    for (const auto& c : cases) {
+        const size_t n = c.entries;
+        SCOPED_TRACE(std::to_string(n) + (c.setAside ? " entries, leaves set aside" : " entries"));
         auto raw = randomEntries(n, uint32_t(n));
         std::sort(raw.begin(), raw.end());
         std::vector<IndexEntry> sorted;
@@ -80,15 +88,22 @@ TEST(BulkTree, TwoPassBuildWritesThePagesOfTheInMemoryPlan) {
         for (const auto& [number, image] : renderBulkTree(plan, numbers)) expected[number] = image;
 
         uint32_t next = 100;
-        std::map<uint32_t, PageBytes> written;
-        writeBulkTree(
+        int readings = 0;
+        const SortedEntries entries =
             [&](const std::function<void(std::span<const uint8_t>)>& visit) {
+                ++readings;
                 for (const IndexEntry& entry : sorted) visit(entry.bytes);
-            },
-            9, 100, [&] { return next += 3; },
+            };
+        std::map<uint32_t, PageBytes> written;
+        BulkTreePlanner planner(9);
+        if (c.setAside) planner.setAsideLeaves();
+        entries([&](std::span<const uint8_t> entry) { planner.add(entry); });
+        planner.write(
+            entries, 100, [&] { return next += 3; },
             [&](uint32_t number, const PageBytes& image) {
                 EXPECT_TRUE(written.emplace(number, image).second);
             });
+        EXPECT_EQ(readings, c.setAside ? 1 : 2);
         EXPECT_EQ(written.size(), expected.size());
         EXPECT_TRUE(written == expected);
     }
