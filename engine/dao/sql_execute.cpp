@@ -5,6 +5,8 @@
 
 #include "engine/dao/dao_state.h"
 #include "engine/sql/lexer.h"
+#include "engine/sql/row_inserter.h"
+#include "engine/sql/select_rows.h"
 #include "engine/sql/sql_engine.h"
 #include "engine/sql/syntax_errors.h"
 
@@ -204,6 +206,9 @@ DataType storedType(const ResultColumn& c, int32_t& size) {
     }
 }
 
+// SELECT ... INTO: the query is bound first (its errors leave no table behind), then the table is
+// made from its columns and each row written as the query gives it, all in one change: outside a
+// transaction a failure rolls the new table back with its rows; inside one the table is deleted.
 int64_t selectInto(Database& db, const std::shared_ptr<DatabaseState>& state,
                    const Statement& statement, const ParameterValues& parameters) {
     const SelectStmt& select = *std::get<SelectPtr>(statement.body);
@@ -211,30 +216,38 @@ int64_t selectInto(Database& db, const std::shared_ptr<DatabaseState>& state,
         throw EngineError(kTableExists, "table \"" + select.into + "\" already exists");
     SelectStmt query = select;
     query.into.clear();
-    ResultSet rows = selectRows(state->jet(), query, statement.parameters, parameters);
-    TableDef table = db.CreateTableDef(select.into);
-    for (const ResultColumn& c : rows.columns) {
-        int32_t size = 0;
-        const DataType type = storedType(c, size);
-        table.Fields().Append(table.CreateField(c.name, static_cast<int>(type), size));
-    }
-    db.TableDefs().Append(table);
-    try {
-        JetFile& jet = state->jet();
-        const CatalogEntry* entry = nullptr;
-        for (const CatalogEntry& e : jet.catalog())
-            if (e.isTable() && equalsIgnoreCase(e.name, select.into)) entry = &e;
-        std::vector<int> columns;
-        for (size_t i = 0; i < rows.columns.size(); ++i) columns.push_back(int(i));
-        insertRows(jet, *entry, columns, rows.rows);
-    } catch (...) {
-        try {
-            db.TableDefs().Delete(select.into);
-        } catch (...) {  // the first error is the one to report
+    JetFile& jet = state->jet();
+    SelectRows rows(jet, query, statement.parameters, parameters);
+    const bool outer = jet.inTransaction();
+    int64_t written = 0;
+    jet.change([&] {
+        TableDef table = db.CreateTableDef(select.into);
+        for (const ResultColumn& c : rows.columns()) {
+            int32_t size = 0;
+            const DataType type = storedType(c, size);
+            table.Fields().Append(table.CreateField(c.name, static_cast<int>(type), size));
         }
-        throw;
-    }
-    return int64_t(rows.rows.size());
+        db.TableDefs().Append(table);
+        try {
+            const CatalogEntry* entry = nullptr;
+            for (const CatalogEntry& e : jet.catalog())
+                if (e.isTable() && equalsIgnoreCase(e.name, select.into)) entry = &e;
+            std::vector<int> columns;
+            for (size_t i = 0; i < rows.columns().size(); ++i) columns.push_back(int(i));
+            RowInserter inserter(jet, *entry, std::move(columns), false);
+            rows.forEach([&](Row& row) { inserter.insert(row); }, false);
+            written = inserter.count();
+        } catch (...) {
+            if (outer) {
+                try {
+                    db.TableDefs().Delete(select.into);
+                } catch (...) {  // the first error is the one to report
+                }
+            }
+            throw;
+        }
+    });
+    return written;
 }
 
 }  // namespace

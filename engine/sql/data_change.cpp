@@ -1,5 +1,6 @@
-// INSERT, UPDATE and DELETE. The rows to change are found first, then changed in one step of the
-// file's transaction (an UPDATE of one scanned table changes each row where the scan stands);
+// INSERT, UPDATE and DELETE. An INSERT writes each row as its query gives it; an UPDATE or DELETE
+// finds the rows to change first, then changes them in one step of the file's transaction (an
+// UPDATE of one scanned table changes each row where the scan stands);
 // inside a transaction the caller opened, a statement that fails half-way undoes the changes it
 // made itself, so each statement is atomic.
 #include <algorithm>
@@ -9,12 +10,13 @@
 
 #include "engine/sql/executor.h"
 #include "engine/sql/lexer.h"
+#include "engine/sql/row_inserter.h"
+#include "engine/sql/select_rows.h"
 #include "engine/sql/sql_engine.h"
 #include "engine/sql/syntax_errors.h"
 #include "engine/storage/catalog_rows.h"
 #include "engine/storage/table_store.h"
 #include "engine/value/engine_error.h"
-#include "engine/value/value_from_text.h"
 
 namespace tabrook::sql {
 
@@ -69,26 +71,15 @@ void atomically(JetFile& jet, UndoLog& log, F&& step) {
     });
 }
 
-Value toColumn(const Value& v, const ColumnDefinition& column, const CodePage& codePage) {
-    Value converted = convertValue(v, column.type, column.name);
-    if ((column.type == DataType::Text || column.type == DataType::Binary) && !converted.isNull()) {
-        const size_t length = column.type == DataType::Text
-                                  ? codePage.encodedLength(converted.asText())
-                                  : converted.asBinary().size();
-        if (length > column.length)
-            throw EngineError(3163, "the value for field \"" + column.name +
-                                        "\" is longer than its size " +
-                                        std::to_string(column.length));
-    }
-    return converted;
-}
-
 int columnNamed(const TableDefinition& def, const std::string& name, const CodePage& codePage) {
     for (size_t i = 0; i < def.columns.size(); ++i)
         if (sameName(codePage, def.columns[i].name, name)) return int(i);
     return -1;
 }
 
+// INSERT ... VALUES and INSERT ... SELECT: each row is converted and written as the query gives
+// it. A query that reads the target table has all its rows read first (into the spilling row
+// store), so that it sees the table as it was before the statement.
 int64_t runInsert(JetFile& jet, const InsertStmt& st, const Statement& statement,
                   const ParameterValues& parameters) {
     Binder binder{jet, statement.parameters, parameters};
@@ -107,30 +98,38 @@ int64_t runInsert(JetFile& jet, const InsertStmt& st, const Statement& statement
             columns.push_back(c);
         }
     }
-    std::vector<Row> rows;
-    if (st.select) {
-        ResultSet result = selectRows(jet, *st.select, statement.parameters, parameters);
-        if (result.columns.size() != columns.size())
-            throw EngineError(kValuesCount, "the SELECT gives " +
-                                                std::to_string(result.columns.size()) +
-                                                " fields for " + std::to_string(columns.size()) +
-                                                " destination fields");
-        rows = std::move(result.rows);
-    } else {
+    SelectStmt values;
+    if (!st.select) {
         if (st.values.size() != columns.size())
             throw EngineError(kValuesCount, "INSERT INTO gives " +
                                                 std::to_string(st.values.size()) + " values for " +
                                                 std::to_string(columns.size()) +
                                                 " destination fields");
-        QueryPlan empty;
-        BindScope* none = nullptr;
-        (void)none;
-        SelectStmt select;
-        for (const ExprPtr& v : st.values) select.items.push_back({v, "", false, ""});
-        rows = selectRows(jet, select, statement.parameters, parameters).rows;
+        for (const ExprPtr& v : st.values) values.items.push_back({v, "", false, ""});
     }
-    insertRows(jet, entry, columns, rows);
-    return int64_t(rows.size());
+    SelectRows rows(jet, st.select ? *st.select : values, statement.parameters, parameters);
+    if (st.select && rows.columns().size() != columns.size())
+        throw EngineError(kValuesCount, "the SELECT gives " +
+                                            std::to_string(rows.columns().size()) +
+                                            " fields for " + std::to_string(columns.size()) +
+                                            " destination fields");
+    const bool readAllFirst = rows.reads(entry.tdefPage());
+    const bool outer = jet.inTransaction();
+    RowInserter inserter(jet, entry, std::move(columns), outer);
+    jet.change([&] {
+        try {
+            rows.forEach([&](Row& row) { inserter.insert(row); }, readAllFirst);
+        } catch (...) {
+            if (outer) {
+                try {
+                    inserter.undo();
+                } catch (...) {  // the first error is the one to report
+                }
+            }
+            throw;
+        }
+    });
+    return inserter.count();
 }
 
 // DELETE's rows: those of `from` passing `where`, with the row id of the source that
@@ -410,35 +409,6 @@ int64_t runDelete(JetFile& jet, const DeleteStmt& st, const Statement& statement
 }
 
 }  // namespace
-
-void insertRows(JetFile& jet, const CatalogEntry& table, const std::vector<int>& columns,
-                const std::vector<Row>& rows) {
-    const TableDefinition& def = jet.tableDefinition(table.tdefPage(), table.name);
-    const CodePage& codePage = jet.codePage();
-    std::vector<std::vector<Value>> prepared;
-    prepared.reserve(rows.size());
-    for (const Row& r : rows) {
-        std::vector<Value> values(def.columns.size());
-        for (size_t i = 0; i < def.columns.size(); ++i)
-            if (def.columns[i].type == DataType::Boolean) values[i] = Value::boolean(false);
-        for (size_t i = 0; i < columns.size(); ++i) {
-            Value v = toColumn(r.at(i), def.columns[columns[i]], codePage);
-            if (def.columns[columns[i]].type == DataType::Boolean && v.isNull())
-                v = Value::boolean(false);
-            values[columns[i]] = std::move(v);
-        }
-        prepared.push_back(std::move(values));
-    }
-    UndoLog log;
-    atomically(jet, log, [&] {
-        TableStore& store = jet.store(table.tdefPage(), table.name);
-        for (auto& values : prepared) {
-            const RowId id = store.insert(std::move(values));
-            log.steps.push_back(
-                {UndoLog::Step::Kind::Inserted, table.tdefPage(), &table.name, id, {}});
-        }
-    });
-}
 
 int64_t runDataChange(JetFile& jet, const Statement& statement, const ParameterValues& parameters) {
     if (const auto* insert = std::get_if<InsertStmt>(&statement.body))

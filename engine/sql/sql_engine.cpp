@@ -119,16 +119,6 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
     return run;
 }
 
-ResultSet selectRows(JetFile& jet, const SelectStmt& select, const std::vector<Parameter>& declared,
-                     const ParameterValues& parameters) {
-    Binder binder{jet, declared, parameters};
-    QueryContext ctx{jet};
-    ctx.eval.now = currentTime();
-    if (select.transform) return runTransform(binder, select, ctx);
-    auto plan = binder.bindSelect(select);
-    return runQuery(*plan, ctx);
-}
-
 std::string explainSelect(JetFile& jet, const Statement& statement,
                           const ParameterValues& parameters) {
     const auto* select = std::get_if<SelectPtr>(&statement.body);

@@ -34,18 +34,9 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
                     const ParameterValues& parameters = {}, size_t maxRows = SIZE_MAX,
                     RowStore* into = nullptr);
 
-// The rows a SELECT gives, for SELECT INTO and INSERT ... SELECT.
-ResultSet selectRows(JetFile& jet, const SelectStmt& select, const std::vector<Parameter>& declared,
-                     const ParameterValues& parameters);
-
 // INSERT, UPDATE or DELETE as one atomic change; returns the rows affected.
 int64_t runDataChange(JetFile& jet, const Statement& statement,
                       const ParameterValues& parameters = {});
-
-// Adds rows to a table inside the running change: values by the table's descriptor order.
-// Converts each value to its field's type (3421, 3163).
-void insertRows(JetFile& jet, const CatalogEntry& table, const std::vector<int>& columns,
-                const std::vector<Row>& rows);
 
 // The chosen plan of a SELECT, one line a step.
 std::string explainSelect(JetFile& jet, const Statement& statement,
