@@ -1,7 +1,9 @@
 // The executor: runs a bound QueryPlan over the open file. Rows stream from the FROM items
-// through the filters; grouping, DISTINCT and ORDER BY gather what they need in memory.
+// through the filters; grouping, DISTINCT and ORDER BY gather theirs within the sort memory and
+// spill the rest to temporary files.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,7 +22,7 @@ struct QueryContext {
     EvalContext eval{};
     std::map<const Expr*, std::shared_ptr<ResultSet>> cache{};  // uncorrelated sub-queries, run once
     size_t sortMemory = sortMemoryBytes();  // bytes of rows a sort holds before it spills to a file
-    size_t spills = 0;  // GROUP BYs, DISTINCTs and UNIONs whose rows outgrew sortMemory
+    size_t spills = 0;  // GROUP BYs, DISTINCTs, UNIONs and sorts whose rows outgrew sortMemory
 };
 
 // The row being evaluated: every source's slots, the aggregates of its group, the enclosing
@@ -49,9 +51,11 @@ struct RunOptions {
     bool idsOnly = false;
     // This SELECT's own rows, not those of the SELECTs UNION adds to it.
     bool withoutUnion = false;
-    // Receives the result rows instead of the ResultSet (whose rows are then empty): as they
-    // come when nothing after the scan, grouping or sort needs them all, else at the end.
+    // Receives the result rows, as they come out of the last step, instead of the ResultSet
+    // (whose rows are then empty).
     RowStore* store = nullptr;
+    // Or, when set, is handed each result row instead.
+    std::function<void(Row&)> sink;
 };
 
 ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options = {});

@@ -1,14 +1,16 @@
 // A SELECT's result from its FROM rows: projection or grouping with aggregates and HAVING, then
-// DISTINCT, ORDER BY (skipped when an index gave the order), TOP [PERCENT] with ties, and UNION.
+// DISTINCT, UNION, ORDER BY (skipped when an index gave the order) and TOP [PERCENT] with ties,
+// through the steps of result_steps.h as the rows come.
 #include <algorithm>
-#include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/aggregates.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/planner.h"
+#include "engine/sql/result_steps.h"
 #include "engine/sql/spill_sort.h"
 
 namespace tabrook::sql {
@@ -26,7 +28,6 @@ struct RowLess {
 
 struct Group {
     Row representative;
-    std::vector<RowId> rowIds;
     std::vector<std::unique_ptr<Aggregator>> aggregates;
 };
 
@@ -37,74 +38,6 @@ size_t rowBytes(const Row& row) {
         if (v.kind() == Value::Kind::Text && v.asText().size() > 15) bytes += v.asText().size();
     return bytes;
 }
-
-// Result rows with their order keys appended after the outputs.
-struct Collected {
-    std::vector<Row> rows;
-    std::vector<RowId> ids;
-    bool sorted = false;        // in ORDER BY order already
-    bool deduplicated = false;  // DISTINCT done already
-    // When set, the rows go to `store` as they come, cut to `width` values and no more than
-    // `maxRows`; only their count is kept, and the last row when `keepLast` (ties at a limit, DISTINCT).
-    RowStore* store = nullptr;
-    size_t width = 0;
-    size_t maxRows = SIZE_MAX;
-    bool keepLast = false;
-    size_t count = 0;
-    Row last;
-
-    size_t size() const { return store ? count : rows.size(); }
-    bool empty() const { return size() == 0; }
-    const Row& back() const { return store ? last : rows.back(); }
-    void push(Row r) {
-        if (!store) {
-            rows.push_back(std::move(r));
-            return;
-        }
-        if (count >= maxRows) return;
-        ++count;
-        if (keepLast) last = r;
-        r.resize(width);
-        store->push_back(std::move(r));
-    }
-};
-
-bool sameOutputs(const Row& a, const Row& b, size_t n);
-
-// Removes rows whose outputs repeat an earlier row's, through the spilling sort (so the rows held
-// stay within the sort memory): the first of equal rows is kept, and the rows come out ordered by
-// their outputs, as distinctRows gives them.
-class Deduplicator {
-  public:
-    Deduplicator(size_t outputs, size_t memory)
-        : outputs_(outputs),
-          sorter_(
-              [outputs](const Row& a, const Row& b) {
-                  for (size_t i = 0; i < outputs; ++i) {
-                      const int c = compareForSort(a[i], b[i]);
-                      if (c != 0) return c < 0;
-                  }
-                  return false;
-              },
-              memory) {}
-    void add(Row row, RowId id) { sorter_.add(std::move(row), id); }
-    // `kept` may name a store the rows go to as they come.
-    Collected drain(bool withIds, QueryContext& ctx, Collected kept = {}) {
-        if (sorter_.spilledRuns() > 0) ++ctx.spills;
-        kept.deduplicated = true;
-        sorter_.drain([&](Row& r, RowId id) {
-            if (!kept.empty() && sameOutputs(kept.back(), r, outputs_)) return true;
-            kept.push(std::move(r));
-            if (withIds) kept.ids.push_back(id);
-            return true;
-        });
-        return kept;
-    }
-
-  private:
-    size_t outputs_;
-    SpillingSorter sorter_;
-};
 
 // With `idsOnly`, only the outputs that ORDER BY names are evaluated (the caller wants row ids).
 Row project(const QueryPlan& plan, const Env& env, QueryContext& ctx, bool idsOnly = false) {
@@ -120,110 +53,11 @@ Row project(const QueryPlan& plan, const Env& env, QueryContext& ctx, bool idsOn
     return out;
 }
 
-int compareKeys(const QueryPlan& plan, const Row& a, const Row& b) {
-    const size_t n = plan.outputs.size();
-    for (size_t i = 0; i < plan.order.size(); ++i) {
-        const OrderKey& k = plan.order[i];
-        const size_t at = k.expr ? n + i : size_t(k.output);
-        int c = compareForSort(a[at], b[at]);
-        if (k.descending) c = -c;
-        if (c != 0) return c;
-    }
-    return 0;
-}
-
-bool sameOutputs(const Row& a, const Row& b, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (compareForSort(a[i], b[i]) != 0) return false;
-    return true;
-}
-
-size_t topCount(const QueryPlan& plan, size_t rows) {
-    if (!plan.top) return rows;
-    if (plan.topPercent)
-        return std::min(rows, static_cast<size_t>(std::ceil(rows * *plan.top / 100.0)));
-    return std::min(rows, static_cast<size_t>(std::max(0.0, *plan.top)));
-}
-
-// Whether the rows can go to a store as collect() makes them: nothing after it needs them all.
-bool streams(const QueryPlan& plan) {
-    if (plan.unionNext || (plan.top && plan.topPercent)) return false;
-    const bool ordered = plan.order.empty() || orderServedByIndex(plan);
-    if (plan.grouped) return ordered && !plan.top && !plan.distinct;
-    if (plan.distinct) return plan.order.empty() && !plan.top;
-    return true;
-}
-
-Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options,
-                  RowStore* store) {
-    Collected out;
-    if (store) {
-        out.store = store;
-        out.width = plan.outputs.size();
-        out.maxRows = options.maxRows;
-        out.keepLast = plan.distinct || !plan.order.empty();
-    }
+// One row per group, in group key order, into `into`.
+void produceGroups(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options,
+                   ResultStep& into) {
     Env env;
     env.outer = options.outer;
-    const bool wantIds = options.rowIds != nullptr;
-    if (!plan.grouped && !plan.order.empty() && !orderServedByIndex(plan) && !plan.distinct &&
-        !plan.unionNext) {
-        // Sorted here, through temporary files when the rows outgrow the sort's memory.
-        SpillingSorter sorter(
-            [&](const Row& a, const Row& b) { return compareKeys(plan, a, b) < 0; },
-            ctx.sortMemory);
-        if (plan.top && !plan.topPercent) sorter.keepFirst(topCount(plan, SIZE_MAX));
-        forEachRow(plan, ctx, env, [&](Env& e) {
-            sorter.add(project(plan, e, ctx, options.idsOnly),
-                       wantIds && !e.rowIds.empty() ? e.rowIds[options.rowIdSource] : RowId{});
-            return true;
-        });
-        size_t limit = options.maxRows;
-        if (plan.top && !plan.topPercent) limit = std::min(limit, topCount(plan, SIZE_MAX));
-        if (plan.topPercent) limit = SIZE_MAX;
-        sorter.drain([&](Row& r, RowId id) {
-            if (out.size() >= limit) {  // TOP keeps the rows tied with the last one
-                if (!plan.top || out.size() >= options.maxRows ||
-                    compareKeys(plan, out.back(), r) != 0)
-                    return false;
-            }
-            out.push(std::move(r));
-            if (wantIds) out.ids.push_back(id);
-            return true;
-        });
-        out.sorted = true;
-        return out;
-    }
-    if (!plan.grouped) {
-        // Stop early when nothing after the scan reorders or merges rows.
-        const bool ordered = plan.order.empty() || orderServedByIndex(plan);
-        size_t limit = SIZE_MAX;
-        if (ordered && !plan.distinct && !plan.unionNext) {
-            limit = options.maxRows;
-            if (plan.top && !plan.topPercent) limit = std::min(limit, topCount(plan, SIZE_MAX));
-        }
-        if (plan.distinct) {
-            Deduplicator distinct(plan.outputs.size(), ctx.sortMemory);
-            forEachRow(plan, ctx, env, [&](Env& e) {
-                distinct.add(
-                    project(plan, e, ctx, options.idsOnly),
-                    wantIds && !e.rowIds.empty() ? e.rowIds[options.rowIdSource] : RowId{});
-                return true;
-            });
-            return distinct.drain(wantIds, ctx, std::move(out));
-        }
-        forEachRow(plan, ctx, env, [&](Env& e) {
-            Row r = project(plan, e, ctx, options.idsOnly);
-            if (out.size() >= limit) {  // TOP keeps the rows tied with the last one
-                if (plan.order.empty() || compareKeys(plan, out.back(), r) != 0) return false;
-            }
-            out.push(std::move(r));
-            if (wantIds)
-                out.ids.push_back(e.rowIds.empty() ? RowId{} : e.rowIds[options.rowIdSource]);
-            return out.size() < limit || !plan.order.empty();
-        });
-        return out;
-    }
     std::map<Row, Group, RowLess> groups;
     Group* only = nullptr;  // without GROUP BY: the one group, found without a lookup
     Row key;                // reused: a row's group key is built here before the lookup
@@ -273,7 +107,6 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
             }
             group = &it->second;
         }
-        if (wantIds && !e.rowIds.empty()) group->rowIds.push_back(e.rowIds[options.rowIdSource]);
         Value scratch;
         for (size_t i = 0; i < aggregates; ++i) {
             const ExprPtr& argument = plan.aggregates[i].argument;
@@ -286,7 +119,9 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
         Group& group = groups[Row{}];
         newGroup(group, Row(plan.slotCount, Value()));
     }
+    bool open = true;  // whether the next step wants more rows
     auto finish = [&](Group& group) {
+        if (!open) return;
         std::vector<Value> results;
         for (const auto& a : group.aggregates) results.push_back(a->result());
         Env g;
@@ -294,121 +129,110 @@ Collected collect(const QueryPlan& plan, QueryContext& ctx, const RunOptions& op
         g.row = std::move(group.representative);
         g.aggregates = &results;
         if (plan.having && !evaluateCondition(*plan.having, g, ctx)) return;
-        out.push(project(plan, g, ctx));
+        Row row = project(plan, g, ctx);
+        open = into.add(row, RowId{});
     };
+    // Each held group is let go once finished, so that the steps after take its memory over.
     auto held = groups.begin();
+    auto finishHeld = [&] {
+        finish(held->second);
+        held = groups.erase(held);
+    };
     if (spilled) {
         std::optional<Group> current;  // the group the sorted rows are in
         Row currentKey;
         spilled->drain([&](Row& r, RowId) {
             if (!current || keyLess(currentKey, r)) {
                 if (current) finish(*current);
-                while (held != groups.end() && keyLess(held->first, r)) finish((held++)->second);
+                while (held != groups.end() && keyLess(held->first, r)) finishHeld();
                 currentKey.assign(r.begin(), r.begin() + keys);
                 current.emplace();
                 newGroup(*current, Row(r.begin() + keys + aggregates, r.end()));
             }
             for (size_t i = 0; i < aggregates; ++i)
                 current->aggregates[i]->add(plan.aggregates[i].argument ? r[keys + i] : kCounted);
-            return true;
+            return open;
         });
         if (current) finish(*current);
     }
-    for (; held != groups.end(); ++held) finish(held->second);
-    return out;
+    while (held != groups.end()) finishHeld();
 }
 
-void distinctRows(Collected& c, size_t outputs) {
-    std::vector<size_t> order(c.rows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto less = [&](size_t a, size_t b) {
-        for (size_t i = 0; i < outputs; ++i) {
-            const int x = compareForSort(c.rows[a][i], c.rows[b][i]);
-            if (x != 0) return x < 0;
-        }
-        return false;
-    };
-    std::stable_sort(order.begin(), order.end(), less);
-    Collected kept;
-    for (size_t i : order) {
-        if (!kept.rows.empty() && sameOutputs(kept.rows.back(), c.rows[i], outputs)) continue;
-        kept.rows.push_back(std::move(c.rows[i]));
-        if (!c.ids.empty()) kept.ids.push_back(c.ids[i]);
-    }
-    c = std::move(kept);
-}
 
-void sortRows(const QueryPlan& plan, Collected& c) {
-    std::vector<size_t> order(c.rows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return compareKeys(plan, c.rows[a], c.rows[b]) < 0;
+// The rows of `plan`'s own SELECT (not those UNION adds), as its outputs and order keys, into
+// `into` until it wants no more.
+void produce(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options,
+             ResultStep& into) {
+    if (plan.grouped) return produceGroups(plan, ctx, options, into);
+    Env env;
+    env.outer = options.outer;
+    const bool wantIds = options.rowIds != nullptr;
+    forEachRow(plan, ctx, env, [&](Env& e) {
+        Row r = project(plan, e, ctx, options.idsOnly);
+        return into.add(r, wantIds && !e.rowIds.empty() ? e.rowIds[options.rowIdSource] : RowId{});
     });
-    Collected sorted;
-    sorted.rows.reserve(c.rows.size());
-    for (size_t i : order) {
-        sorted.rows.push_back(std::move(c.rows[i]));
-        if (!c.ids.empty()) sorted.ids.push_back(c.ids[i]);
-    }
-    c = std::move(sorted);
 }
 
-void applyTop(const QueryPlan& plan, Collected& c) {
-    if (!plan.top) return;
-    size_t n = topCount(plan, c.rows.size());
-    if (!plan.order.empty())
-        while (n > 0 && n < c.rows.size() && compareKeys(plan, c.rows[n - 1], c.rows[n]) == 0) ++n;
-    c.rows.resize(n);
-    if (!c.ids.empty()) c.ids.resize(n);
+// Whether ORDER BY names the first outputs in their order, each ascending: the order in which
+// DISTINCT hands on its rows.
+bool orderFollowsOutputs(const QueryPlan& plan) {
+    for (size_t i = 0; i < plan.order.size(); ++i)
+        if (plan.order[i].expr || plan.order[i].output != int(i) || plan.order[i].descending)
+            return false;
+    return true;
+}
+
+// `plan`'s rows, and those of the SELECTs its UNION adds, through its steps into `last`: its own
+// DISTINCT, then the UNION's (one UNION without ALL in the chain removes duplicates from all),
+// ORDER BY (or TOP PERCENT's count) and TOP.
+void runInto(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options,
+             ResultStep& last) {
+    const size_t outputs = plan.outputs.size();
+    const bool withUnion = plan.unionNext && !options.withoutUnion;
+    bool unionDistinct = false;
+    if (withUnion)
+        for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get())
+            if (!member->unionAll) unionDistinct = true;
+    // DISTINCT hands on its rows ordered by their outputs: an ORDER BY of the first outputs,
+    // ascending, needs no sort of its own.
+    const bool distinctLast = unionDistinct || (plan.distinct && !withUnion);
+    const bool sorted = !plan.order.empty() && !orderServedByIndex(plan) &&
+                        !(distinctLast && orderFollowsOutputs(plan));
+    const bool percent = plan.top && plan.topPercent;
+    // Made from the last step back, each the next of the one made after it.
+    CutStep cut(plan, options.maxRows, last);
+    ResultStep* head = &cut;
+    std::optional<GatherStep> gather;
+    if (sorted || percent) head = &gather.emplace(plan, ctx, options.maxRows, sorted, cut);
+    std::optional<DistinctStep> allDistinct;
+    std::optional<UnionStep> union_;
+    if (withUnion) {
+        if (unionDistinct) head = &allDistinct.emplace(outputs, ctx, *head);
+        head = &union_.emplace(outputs + plan.order.size(), *head);
+    }
+    std::optional<DistinctStep> distinct;
+    if (plan.distinct && !unionDistinct) head = &distinct.emplace(outputs, ctx, *head);
+
+    produce(plan, ctx, options, *head);
+    head->finish();
+    if (!withUnion) return;
+    for (const QueryPlan* member = &plan; member->unionNext && union_->open();
+         member = member->unionNext.get()) {
+        RunOptions memberOptions;
+        memberOptions.outer = options.outer;
+        memberOptions.withoutUnion = true;  // each member once, as the loop reaches it
+        runInto(*member->unionNext, ctx, memberOptions, *union_);
+    }
+    union_->finishAll();
 }
 
 }  // namespace
 
 ResultSet runQuery(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options) {
-    const bool streamed = options.store && streams(plan);
-    Collected c = collect(plan, ctx, options, streamed ? options.store : nullptr);
-    const size_t outputs = plan.outputs.size();
-    if (plan.unionNext && !options.withoutUnion) {
-        bool dedupe = false;  // one UNION without ALL in the chain removes duplicates from all
-        for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get())
-            if (!member->unionAll) dedupe = true;
-        std::optional<Deduplicator> distinct;
-        const bool withIds = !c.ids.empty();
-        if (dedupe) {
-            distinct.emplace(outputs, ctx.sortMemory);
-            for (size_t i = 0; i < c.rows.size(); ++i)
-                distinct->add(std::move(c.rows[i]), i < c.ids.size() ? c.ids[i] : RowId{});
-            c.rows = {};
-        }
-        for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get()) {
-            RunOptions memberOptions;
-            memberOptions.outer = options.outer;
-            memberOptions.withoutUnion = true;  // each member once, as the loop reaches it
-            ResultSet more = runQuery(*member->unionNext, ctx, memberOptions);
-            for (Row& r : more.rows) {
-                r.resize(outputs + plan.order.size());
-                if (distinct)
-                    distinct->add(std::move(r), RowId{});
-                else
-                    c.rows.push_back(std::move(r));
-            }
-        }
-        if (distinct) c = distinct->drain(withIds, ctx);
-    } else if (plan.distinct && !c.deduplicated) {
-        distinctRows(c, outputs);
-    }
-    if (!plan.order.empty() && !orderServedByIndex(plan) && !c.sorted) sortRows(plan, c);
-    applyTop(plan, c);
-    if (c.rows.size() > options.maxRows) c.rows.resize(options.maxRows);
     ResultSet result;
     result.columns = plan.columns;
-    for (Row& r : c.rows) r.resize(outputs);
-    if (options.store) {
-        for (Row& r : c.rows) options.store->push_back(std::move(r));
-    } else {
-        result.rows = std::move(c.rows);
-    }
-    if (options.rowIds) *options.rowIds = std::move(c.ids);
+    OutputStep output(plan.outputs.size(), options, result);
+    runInto(plan, ctx, options, output);
     return result;
 }
 

@@ -69,7 +69,7 @@ void SpillingSorter::keepFirst(size_t n) {
 void SpillingSorter::cutBuffer() {
     sortBuffer();
     size_t end = std::min(keep_, buffer_.size());
-    if (end > 0)
+    if (end > 0 && less_)
         while (end < buffer_.size() && !less_(buffer_[keep_ - 1].first, buffer_[end].first)) ++end;
     buffer_.erase(buffer_.begin() + end, buffer_.end());
     bufferedBytes_ = 0;
@@ -78,6 +78,7 @@ void SpillingSorter::cutBuffer() {
 }
 
 void SpillingSorter::sortBuffer() {
+    if (!less_) return;
     std::stable_sort(buffer_.begin(), buffer_.end(),
                      [&](const auto& a, const auto& b) { return less_(a.first, b.first); });
 }
@@ -139,8 +140,8 @@ void SpillingSorter::drain(const std::function<bool(Row&, RowId)>& sink) {
         return true;
     };
     auto after = [&](const Head& a, const Head& b) {  // the heap's "less": a comes out after b
-        if (less_(b.row, a.row)) return true;
-        if (less_(a.row, b.row)) return false;
+        if (less_ && less_(b.row, a.row)) return true;
+        if (less_ && less_(a.row, b.row)) return false;
         return a.source > b.source;
     };
     std::priority_queue<Head, std::vector<Head>, decltype(after)> heap(after);

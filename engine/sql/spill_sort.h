@@ -3,6 +3,7 @@
 // are read back. The sort is stable: rows that compare equal come out in the order they went in.
 // A sorter told that only the first rows matter (TOP n) keeps about twice that many in memory:
 // the buffer is sorted and cut after the n-th row and the rows tied with it whenever it doubles.
+// A sorter without `less` keeps the rows in the order they came: a buffer that spills.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
-// GROUP BY, DISTINCT and UNION with rows that outgrow the memory given to the query: the groups
-// past the budget, or the rows to deduplicate, go through temporary files and come back merged,
-// so the rows (their order, every aggregate including First and Last, HAVING, which of equal rows
-// is kept) are those of a run with memory to spare.
+// GROUP BY, DISTINCT, UNION, ORDER BY and TOP with rows that outgrow the memory given to the
+// query: the groups past the budget, or the rows to deduplicate, sort or count before a cut, go
+// through temporary files and come back merged, so the rows (their order, every aggregate
+// including First and Last, HAVING, which of equal rows is kept, the ties TOP keeps) are those of
+// a run with memory to spare.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,20 @@ TEST_F(SpilledRows, SpilledRowsGiveTheRowsHeldInMemoryGive) {
         "SELECT Shop FROM Sales UNION ALL SELECT ID FROM Sales WHERE ID < 500 UNION SELECT Shop + "
         "1 "
         "FROM Sales ORDER BY 1",
+        // Sorted or cut after the rows are made: ORDER BY of groups, of DISTINCT rows and of a
+        // UNION, TOP n PERCENT with and without ORDER BY, TOP with ties.
+        "SELECT Region, Count(*) AS N, Sum(Amount) FROM Sales GROUP BY Region ORDER BY "
+        "Sum(Amount) DESC, Region",
+        "SELECT TOP 120 Region, Count(*) FROM Sales GROUP BY Region ORDER BY Count(*) DESC",
+        "SELECT DISTINCT TOP 80 Shop, Region FROM Sales ORDER BY Region DESC, Shop",
+        "SELECT DISTINCT TOP 70 Region, Shop FROM Sales ORDER BY Region",
+        "SELECT DISTINCT Shop, Region FROM Sales GROUP BY Shop, Region, ID Mod 2 ORDER BY Region",
+        "SELECT TOP 10 PERCENT ID, Region, Amount FROM Sales ORDER BY Amount DESC",
+        "SELECT TOP 5 PERCENT Region, Shop FROM Sales WHERE ID > 7",
+        "SELECT DISTINCT TOP 30 PERCENT Region FROM Sales",
+        "SELECT TOP 25 PERCENT Shop, ID FROM Sales WHERE ID < 1500 UNION ALL SELECT Shop, ID FROM "
+        "Sales WHERE ID >= 2500 ORDER BY Shop DESC, ID",
+        "SELECT Region, Amount FROM Sales UNION ALL SELECT Region, Shop FROM Sales ORDER BY 2, 1",
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
