@@ -15,18 +15,31 @@ constexpr int kValueTooLong = 3163;
 
 }  // namespace
 
+namespace {
+
+void checkLength(const Value& converted, const ColumnDefinition& column, const CodePage& codePage) {
+    if ((column.type != DataType::Text && column.type != DataType::Binary) || converted.isNull())
+        return;
+    const size_t length = column.type == DataType::Text ? codePage.encodedLength(converted.asText())
+                                                        : converted.asBinary().size();
+    if (length > column.length)
+        throw EngineError(kValueTooLong, "the value for field \"" + column.name +
+                                             "\" is longer than its size " +
+                                             std::to_string(column.length));
+}
+
+}  // namespace
+
 Value toColumn(const Value& v, const ColumnDefinition& column, const CodePage& codePage) {
     Value converted = convertValue(v, column.type, column.name);
-    if ((column.type == DataType::Text || column.type == DataType::Binary) && !converted.isNull()) {
-        const size_t length = column.type == DataType::Text
-                                  ? codePage.encodedLength(converted.asText())
-                                  : converted.asBinary().size();
-        if (length > column.length)
-            throw EngineError(kValueTooLong, "the value for field \"" + column.name +
-                                                 "\" is longer than its size " +
-                                                 std::to_string(column.length));
-    }
+    checkLength(converted, column, codePage);
     return converted;
+}
+
+Value toColumn(Value&& v, const ColumnDefinition& column, const CodePage& codePage) {
+    if (!v.isNull() && v.kind() != kindOfType(column.type)) return toColumn(v, column, codePage);
+    checkLength(v, column, codePage);
+    return std::move(v);
 }
 
 RowInserter::RowInserter(JetFile& jet, const CatalogEntry& table, std::vector<int> columns,
@@ -38,19 +51,26 @@ RowInserter::RowInserter(JetFile& jet, const CatalogEntry& table, std::vector<in
       noteRows_(noteRows),
       spilledRuns_(0) {}
 
-void RowInserter::insert(const Row& row) {
-    const TableDefinition& def = jet_.tableDefinition(tdefPage_, table_);
+void RowInserter::lookUp() {
+    def_ = &jet_.tableDefinition(tdefPage_, table_);
+    store_ = &jet_.store(tdefPage_, table_);
+    generation_ = jet_.generation();
+}
+
+void RowInserter::insert(Row& row) {
+    if (generation_ != jet_.generation()) lookUp();
     const CodePage& codePage = jet_.codePage();
-    values_.assign(def.columns.size(), Value());
-    for (size_t i = 0; i < def.columns.size(); ++i)
-        if (def.columns[i].type == DataType::Boolean) values_[i] = Value::boolean(false);
+    const std::vector<ColumnDefinition>& columns = def_->columns;
+    values_.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        values_[i] = columns[i].type == DataType::Boolean ? Value::boolean(false) : Value();
     for (size_t i = 0; i < columns_.size(); ++i) {
-        const ColumnDefinition& column = def.columns[columns_[i]];
-        Value v = toColumn(row.at(i), column, codePage);
+        const ColumnDefinition& column = columns[columns_[i]];
+        Value v = toColumn(std::move(row.at(i)), column, codePage);
         if (column.type == DataType::Boolean && v.isNull()) v = Value::boolean(false);
         values_[columns_[i]] = std::move(v);
     }
-    const RowId id = jet_.store(tdefPage_, table_).insert(values_);
+    const RowId id = store_->insert(values_);
     ++count_;
     if (noteRows_) note(id);
 }

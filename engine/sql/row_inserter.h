@@ -18,6 +18,8 @@ namespace tabrook::sql {
 // `v` converted to the column's type: 3421 when it cannot be, 3163 when a text or binary value
 // is longer than the field.
 Value toColumn(const Value& v, const ColumnDefinition& column, const CodePage& codePage);
+// The same, taking `v` over when it is of the column's kind already.
+Value toColumn(Value&& v, const ColumnDefinition& column, const CodePage& codePage);
 
 class RowInserter {
   public:
@@ -25,9 +27,10 @@ class RowInserter {
     // ids are kept for undo().
     RowInserter(JetFile& jet, const CatalogEntry& table, std::vector<int> columns, bool noteRows);
 
-    // Converts and writes one row (values in `columns` order); the store's errors as they come
-    // (3022, 3058, 3314, ...). Needs the running change.
-    void insert(const Row& row);
+    // Converts and writes one row (values in `columns` order, taken over where they need no
+    // conversion); the store's errors as they come (3022, 3058, 3314, ...). Needs the running
+    // change.
+    void insert(Row& row);
     int64_t count() const { return count_; }
     // Removes the rows written so far, the newest first (only with `noteRows`).
     void undo();
@@ -40,6 +43,8 @@ class RowInserter {
     };
     void note(RowId id);
     void spillRuns();
+    // The table's definition and store, looked up again after a structure change or rollback.
+    void lookUp();
 
     JetFile& jet_;
     uint32_t tdefPage_;
@@ -47,6 +52,9 @@ class RowInserter {
     std::vector<int> columns_;
     bool noteRows_;
     int64_t count_ = 0;
+    uint64_t generation_ = UINT64_MAX;  // of the file when def_ and store_ were looked up
+    const TableDefinition* def_ = nullptr;
+    TableStore* store_ = nullptr;
     std::vector<Value> values_;  // the row being written, in descriptor order
     std::vector<Run> runs_;      // the newest runs; older ones are in spilledRuns_
     RowStore spilledRuns_;       // chunks of runs, one binary value a chunk

@@ -87,11 +87,25 @@ void SelectRows::forEach(const std::function<void(Row&)>& sink, bool readAllFirs
     ctx.eval.now = statementTime();
     const QueryPlan& plan = *plan_;
     if (plain(plan) && !readAllFirst) {
+        // One stored table's row is read afresh into its slots for each row, so a field that one
+        // output alone shows is taken from its slot instead of copied.
+        std::vector<int> movable(plan.outputs.size(), -1);
+        if (plan.sources.size() == 1 && !plan.sources[0].tableName.empty()) {
+            std::vector<int> uses(plan.slotCount, 0);
+            for (const ExprPtr& o : plan.outputs)
+                if (o->kind == ExprKind::Column && o->depth == 0) ++uses.at(o->slot);
+            for (size_t i = 0; i < plan.outputs.size(); ++i) {
+                const Expr& o = *plan.outputs[i];
+                if (o.kind == ExprKind::Column && o.depth == 0 && uses[o.slot] == 1)
+                    movable[i] = o.slot;
+            }
+        }
         Env env;
         Row row(plan.outputs.size());
         forEachRow(plan, ctx, env, [&](Env& e) {
             for (size_t i = 0; i < plan.outputs.size(); ++i)
-                row[i] = evaluate(*plan.outputs[i], e, ctx);
+                row[i] = movable[i] >= 0 ? std::move(e.row[movable[i]])
+                                         : evaluate(*plan.outputs[i], e, ctx);
             sink(row);
             return true;
         });
