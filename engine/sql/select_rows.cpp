@@ -1,6 +1,6 @@
 // SelectRows: a plain query (no grouping, DISTINCT, ORDER BY, TOP or UNION) is run straight from
-// its FROM rows to the sink; any other goes through the executor into a row store first, as does
-// every query whose rows must all be read before the sink changes anything.
+// its FROM rows to the sink, any other through the executor's result steps to the sink; a query
+// whose rows must all be read before the sink changes anything goes into a row store first.
 #include "engine/sql/select_rows.h"
 
 #include "engine/sql/executor.h"
@@ -111,8 +111,13 @@ void SelectRows::forEach(const std::function<void(Row&)>& sink, bool readAllFirs
         });
         return;
     }
-    RowStore rows;
     RunOptions options;
+    if (!readAllFirst) {
+        options.sink = sink;
+        runQuery(plan, ctx, options);
+        return;
+    }
+    RowStore rows;
     options.store = &rows;
     runQuery(plan, ctx, options);
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -158,16 +158,33 @@ TEST_F(InsertSelect, ARowRefusedAtTheEndOfManyChangesNothing) {
     }
 }
 
+// Plain queries stream from their FROM rows, the others through grouping, sorting and TOP: each
+// gives the rows its SELECT shows, counted in RecordsAffected.
 TEST_F(InsertSelect, EveryRowWrittenAndCounted) {
-    Database db = freshCopy();
-    db.Execute("INSERT INTO T SELECT * FROM S WHERE ID Mod 2 = 0");
-    EXPECT_EQ(db.RecordsAffected(), kRows / 2);
-    db.Execute("SELECT * INTO Copy FROM T WHERE ID > 0");
-    EXPECT_EQ(db.RecordsAffected(), kRows / 2);
-    EXPECT_EQ(rowsOf(db, "SELECT * FROM Copy ORDER BY ID"),
-              rowsOf(db, "SELECT ID, W, Q, V, T FROM S WHERE ID Mod 2 = 0 ORDER BY ID"));
-    db.Close();
-    EXPECT_EQ(testing::problemsOf(path), std::vector<std::string>{});
+    struct Case {
+        std::string statement, written, select;  // written: the new rows, as `select` shows them
+        int rows;
+    };
+    const Case cases[] = {
+        {"INSERT INTO T SELECT * FROM S WHERE ID Mod 2 = 0", "SELECT * FROM T WHERE ID > 0 ORDER BY ID",
+         "SELECT * FROM S WHERE ID Mod 2 = 0 ORDER BY ID", kRows / 2},
+        {"SELECT * INTO Copy FROM S WHERE ID <= 100", "SELECT * FROM Copy ORDER BY ID",
+         "SELECT * FROM S WHERE ID <= 100 ORDER BY ID", 100},
+        {"SELECT Q, Count(*) AS N, Max(ID) AS M INTO Groups FROM S GROUP BY Q",
+         "SELECT * FROM Groups ORDER BY Q", "SELECT Q, Count(*), Max(ID) FROM S GROUP BY Q", 100},
+        {"INSERT INTO T (ID, Q, T) SELECT TOP 7 ID, Q, T FROM S ORDER BY T DESC, ID",
+         "SELECT ID, Q, T FROM T WHERE ID > 0 ORDER BY T DESC, ID",
+         "SELECT TOP 7 ID, Q, T FROM S ORDER BY T DESC, ID", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        Database db = freshCopy();
+        db.Execute(c.statement);
+        EXPECT_EQ(db.RecordsAffected(), c.rows);
+        EXPECT_EQ(rowsOf(db, c.written), rowsOf(db, c.select));
+        db.Close();
+        EXPECT_EQ(testing::problemsOf(path), std::vector<std::string>{});
+    }
 }
 
 // A query reading the table it inserts into gives the rows the table held before the statement,
