@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
     TBRK main;
     main.Show();
     const auto want = [&](const char* phase) { return only.empty() || only == phase; };
-    if (want("make") || !std::filesystem::exists(big)) {
+    const bool needsBig = want("make") || want("open-table") || want("open-indexed");
+    if (want("make") || (needsBig && !std::filesystem::exists(big))) {
         std::filesystem::remove(big);
         std::cout << "made " << rows << " rows with a primary key and a name index in "
                   << tabrookInsert(big, rows, true) << " s\n";
