@@ -14,6 +14,7 @@
 #include "engine/sql/select_rows.h"
 #include "engine/sql/sql_engine.h"
 #include "engine/sql/syntax_errors.h"
+#include "engine/sql/undo_log.h"
 #include "engine/storage/catalog_rows.h"
 #include "engine/storage/table_store.h"
 #include "engine/value/engine_error.h"
@@ -23,35 +24,6 @@ namespace tabrook::sql {
 DateTime statementTime();
 
 namespace {
-
-// What a statement changed, to undo it when it fails inside an open transaction.
-struct UndoLog {
-    struct Step {
-        enum class Kind { Inserted, Updated, Removed } kind;
-        uint32_t tdefPage;
-        const std::string* table;
-        RowId id;
-        std::vector<Value> before;
-    };
-    std::vector<Step> steps;
-
-    void undo(JetFile& jet) {
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            TableStore& store = jet.store(it->tdefPage, *it->table);
-            switch (it->kind) {
-                case Step::Kind::Inserted:
-                    store.remove(it->id);
-                    break;
-                case Step::Kind::Updated:
-                    store.update(it->id, it->before);
-                    break;
-                case Step::Kind::Removed:
-                    store.insert(it->before);
-                    break;
-            }
-        }
-    }
-};
 
 template <typename F>
 void atomically(JetFile& jet, UndoLog& log, F&& step) {
@@ -233,6 +205,7 @@ void applyWhileScanning(JetFile& jet, const QueryPlan& plan, const std::vector<S
     std::vector<std::array<uint64_t, 4>> changed;  // per page, a bit per row slot
     std::vector<std::pair<int, Value>> fields(sets.size());
     for (size_t i = 0; i < sets.size(); ++i) fields[i].first = sets[i].column;
+    std::vector<Value> before;  // a row's values, noted for undo inside a transaction
     QueryContext ctx{jet};
     ctx.eval.now = statementTime();
     Env env;
@@ -252,12 +225,11 @@ void applyWhileScanning(JetFile& jet, const QueryPlan& plan, const std::vector<S
                     v = Value::boolean(false);
                 fields[i].second = std::move(v);
             }
-            std::vector<Value> before;
-            if (outer) store.readInto(id, before);
+            if (outer) {
+                store.readInto(id, before);
+                log.note(UndoLog::Change::Updated, src.tdefPage, table, id, before);
+            }
             store.updateFields(id, fields);
-            if (outer)
-                log.steps.push_back(
-                    {UndoLog::Step::Kind::Updated, src.tdefPage, &table, id, std::move(before)});
             ++u.joinedRows;
             return true;
         });
@@ -373,16 +345,15 @@ int64_t runUpdate(JetFile& jet, const UpdateStmt& st, const Statement& statement
     UndoLog log;
     Updates u = findUpdates(jet, statement, parameters, st, log);
     if (u.applied) return u.joinedRows;
+    const bool outer = jet.inTransaction();
     atomically(jet, log, [&] {
         for (RowChange& change : u.rows) {
             const auto& [tdefPage, table] = u.tables[change.table];
             TableStore& store = jet.store(tdefPage, table);
-            std::vector<Value> before = store.read(change.id);
-            std::vector<Value> after = before;
+            std::vector<Value> after = store.read(change.id);
+            if (outer) log.note(UndoLog::Change::Updated, tdefPage, table, change.id, after);
             for (auto& [column, value] : change.values) after[column] = std::move(value);
             store.update(change.id, after);
-            log.steps.push_back(
-                {UndoLog::Step::Kind::Updated, tdefPage, &table, change.id, std::move(before)});
         }
     });
     return u.joinedRows;
@@ -394,14 +365,22 @@ int64_t runDelete(JetFile& jet, const DeleteStmt& st, const Statement& statement
     std::set<RowId> done;
     UndoLog log;
     int64_t affected = 0;
+    const bool outer = jet.inTransaction();
+    std::vector<Value> before;
     atomically(jet, log, [&] {
         TableStore& store = jet.store(t.tdefPage, t.table);
         for (RowId id : t.ids) {
             if (!done.insert(id).second) continue;
-            std::vector<Value> before = jet.inTransaction() ? store.read(id) : std::vector<Value>{};
+            if (outer) store.readInto(id, before);
             store.remove(id);
-            log.steps.push_back(
-                {UndoLog::Step::Kind::Removed, t.tdefPage, &t.table, id, std::move(before)});
+            if (outer) {
+                try {
+                    log.note(UndoLog::Change::Removed, t.tdefPage, t.table, id, before);
+                } catch (...) {
+                    store.insert(before);  // the log cannot put it back
+                    throw;
+                }
+            }
             ++affected;
         }
     });
