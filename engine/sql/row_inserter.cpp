@@ -55,14 +55,19 @@ void RowInserter::lookUp() {
     def_ = &jet_.tableDefinition(tdefPage_, table_);
     store_ = &jet_.store(tdefPage_, table_);
     generation_ = jet_.generation();
+    std::vector<bool> set(def_->columns.size(), false);
+    for (int c : columns_) set.at(size_t(c)) = true;
+    unset_.clear();
+    for (size_t i = 0; i < set.size(); ++i)
+        if (!set[i]) unset_.push_back(i);
+    values_.assign(def_->columns.size(), Value());
 }
 
 void RowInserter::insert(Row& row) {
     if (generation_ != jet_.generation()) lookUp();
     const CodePage& codePage = jet_.codePage();
     const std::vector<ColumnDefinition>& columns = def_->columns;
-    values_.resize(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i)
+    for (size_t i : unset_)
         values_[i] = columns[i].type == DataType::Boolean ? Value::boolean(false) : Value();
     for (size_t i = 0; i < columns_.size(); ++i) {
         const ColumnDefinition& column = columns[columns_[i]];

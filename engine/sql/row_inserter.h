@@ -55,6 +55,7 @@ class RowInserter {
     uint64_t generation_ = UINT64_MAX;  // of the file when def_ and store_ were looked up
     const TableDefinition* def_ = nullptr;
     TableStore* store_ = nullptr;
+    std::vector<size_t> unset_;  // the fields no value goes to: Null, or False for a Yes/No
     std::vector<Value> values_;  // the row being written, in descriptor order
     std::vector<Run> runs_;      // the newest runs; older ones are in spilledRuns_
     RowStore spilledRuns_;       // chunks of runs, one binary value a chunk
