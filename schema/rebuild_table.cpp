@@ -152,9 +152,10 @@ int16_t CopyRows(const std::string& source, const std::string& destination, Rebu
                         outFields[i].SetValue(ReplacedFieldValue(value, change));
                     else if (value.isNull() || carriedAsValue(types[i]))
                         outFields[i].SetValue(std::move(value));
-                    else
-                        outFields[i].SetValue(
-                            valueThroughText(std::move(value), outTypes[i], outNames[i]));
+                    else {
+                        throughTextInPlace(value, outTypes[i], outNames[i]);
+                        outFields[i].SetValue(std::move(value));
+                    }
                 }
             }
             to.Update();

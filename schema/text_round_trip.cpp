@@ -13,36 +13,49 @@ namespace {
 
 // A date in years 100..9999 is written with its parts to the second and read back from them;
 // any other day count is written as a number and read back as one.
-Value dateThroughText(Value value) {
+void dateThroughText(Value& value) {
     const double days = value.asDate().days;
-    if (std::isnan(days)) return Value::date(DateTime{std::numeric_limits<double>::quiet_NaN()});
-    if (!std::isfinite(days) || std::fabs(days) >= 1e9) return value;
+    if (std::isnan(days)) {
+        value = Value::date(DateTime{std::numeric_limits<double>::quiet_NaN()});
+        return;
+    }
+    if (!std::isfinite(days) || std::fabs(days) >= 1e9) return;
     const DateParts parts = datePartsOf(value.asDate());
-    if (parts.year < minDateYear || parts.year > maxDateYear) return value;
-    return Value::date(dateTimeOf(parts));
+    if (parts.year < minDateYear || parts.year > maxDateYear) return;
+    value = Value::date(dateTimeOf(parts));
 }
 
 }  // namespace
 
 Value valueThroughText(Value value, DataType type, std::string_view fieldName) {
-    if (value.isNull()) return value;
-    if (value.kind() != kindOfType(type)) return valueFromText(textOf(value), type, fieldName);
+    throughTextInPlace(value, type, fieldName);
+    return value;
+}
+
+void throughTextInPlace(Value& value, DataType type, std::string_view fieldName) {
+    if (value.isNull()) return;
+    if (value.kind() != kindOfType(type)) {
+        value = valueFromText(textOf(value), type, fieldName);
+        return;
+    }
     switch (value.kind()) {
         case Value::Kind::Single:
             if (std::isnan(value.asSingle()))
-                return Value::single(std::numeric_limits<float>::quiet_NaN());
-            return value;
+                value = Value::single(std::numeric_limits<float>::quiet_NaN());
+            return;
         case Value::Kind::Double:
             if (std::isnan(value.asDouble()))
-                return Value::dbl(std::numeric_limits<double>::quiet_NaN());
-            return value;
+                value = Value::dbl(std::numeric_limits<double>::quiet_NaN());
+            return;
         case Value::Kind::Date:
-            return dateThroughText(std::move(value));
+            dateThroughText(value);
+            return;
         case Value::Kind::Binary:
         case Value::Kind::Guid:
-            return valueFromText(textOf(value), type, fieldName);
+            value = valueFromText(textOf(value), type, fieldName);
+            return;
         default:  // Boolean "-1"/"0", whole numbers, Currency's exact decimals, texts as they are
-            return value;
+            return;
     }
 }
 

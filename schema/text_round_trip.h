@@ -14,5 +14,8 @@ namespace tabrook {
 // date comes back rounded to whole seconds (as its text shows it) and a NaN as the quiet NaN;
 // any other pairing goes through the text itself.
 Value valueThroughText(Value value, DataType type, std::string_view fieldName);
+// The same in place: `value` becomes what its text form reads back as (unchanged when that is
+// itself, as for texts and whole numbers, with no copy or move of it).
+void throughTextInPlace(Value& value, DataType type, std::string_view fieldName);
 
 }  // namespace tabrook
