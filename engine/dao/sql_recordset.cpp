@@ -11,6 +11,18 @@ namespace tabrook {
 namespace {
 // The rows a query's recordset reads at first; a listing of the first rows reads no more.
 constexpr size_t kFirstRows = 4096;
+
+// Whether the table field a result column reads is required (a computed column is not).
+bool baseFieldRequired(DatabaseState& db, const sql::ResultColumn& column) {
+    if (column.baseTable.empty() || column.baseColumn < 0) return false;
+    for (const auto& table : db.tableList())
+        if (sameName(table->entry.name, column.baseTable, db.jet().codePage())) {
+            const FieldList& fields = *table->fields();
+            return size_t(column.baseColumn) < fields.size() &&
+                   fields[size_t(column.baseColumn)]->required;
+        }
+    return false;
+}
 }  // namespace
 
 Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::string& sql,
@@ -75,6 +87,7 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
             field->type = column.type;
             field->size = column.size;
             field->attributes = column.attributes;
+            field->required = baseFieldRequired(*db, column);
             field->columnIndex = i;
             field->recordset = rs;
             fields->push_back(std::move(field));

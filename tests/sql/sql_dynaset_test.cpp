@@ -249,6 +249,26 @@ TEST_F(SqlRecordset, SnapshotsAndQueriesOverSeveralTablesRefuseChanges) {
     }
 }
 
+TEST_F(SqlRecordset, FieldsReadFromATableReportItsRequired) {
+    db.Execute("CREATE TABLE Req (ID LONG NOT NULL, Label TEXT(10), Code TEXT(5) NOT NULL)");
+    db.Execute("INSERT INTO Req VALUES (1, 'one', 'a')");
+    const std::string sql =
+        "SELECT r.Code, t.Name, r.Label, r.ID * 2 AS Twice, r.ID FROM Req r INNER JOIN [My Table] "
+        "t ON r.ID = t.ID";
+    for (int type : {dbOpenSnapshot, dbOpenDynaset}) {
+        SCOPED_TRACE(type);
+        Recordset rs = db.OpenRecordset(sql, type);
+        Fields f = rs.Fields();
+        std::vector<bool> required;
+        for (int i = 0; i < f.Count(); ++i) required.push_back(f[i].Required());
+        EXPECT_EQ(required, (std::vector<bool>{true, false, false, false, true}));
+        rs.Close();
+    }
+    Recordset one = db.OpenRecordset("SELECT Label, Code FROM Req", dbOpenDynaset);
+    EXPECT_FALSE(one.Fields()[0].Required());
+    EXPECT_TRUE(one.Fields()[1].Required());
+}
+
 TEST_F(SqlRecordset, StatementsGoWhereTheyBelong) {
     struct Case {
         bool execute;
