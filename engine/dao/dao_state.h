@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
+#include "engine/dao/keyset.h"
 #include "engine/sql/row_store.h"
 #include "engine/storage/index_writer.h"
 #include "engine/storage/jet_file.h"
@@ -120,7 +121,7 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
     std::shared_ptr<DatabaseState> database;
     std::shared_ptr<TableDefState> table;
     std::shared_ptr<const FieldList> fields;
-    std::vector<RowId> rows;
+    Keyset rows;
     int64_t position = 0;         // -1 before the first record, rows.size() after the last
     bool currentDeleted = false;  // the record at `position` was deleted; rows[position] is the next
     bool open = true;

@@ -104,7 +104,7 @@ void relistIndexOrder(RecordsetState& rs) {
     rs.rows = std::move(rows);
     rs.keys = std::move(keys);
     if (current) {
-        rs.position = std::find(rs.rows.begin(), rs.rows.end(), *current) - rs.rows.begin();
+        rs.position = int64_t(rs.rows.find(*current));
     } else if (before) {
         rs.position = -1;
     } else if (after) {
@@ -244,9 +244,8 @@ void Recordset::SetBookmark(const Bookmark& bookmark) {
         uint32_t pointer = 0;
         for (char c : bookmark) pointer = (pointer << 8) | static_cast<uint8_t>(c);
         const RowId id = RowId::fromPointer(pointer);
-        auto found = std::find(s.rows.begin(), s.rows.end(), id);
-        if (found != s.rows.end()) {
-            s.position = found - s.rows.begin();
+        if (const size_t found = s.rows.find(id); found < s.rows.size()) {
+            s.position = int64_t(found);
             s.currentDeleted = false;
             return;
         }
@@ -317,7 +316,7 @@ void Recordset::Update() {
     s.dropCachedRow();
     if (!s.indexName.empty()) {
         relistIndexOrder(s);
-        if (s.editMode == dbEditInProgress) s.position = std::find(s.rows.begin(), s.rows.end(), id) - s.rows.begin();
+        if (s.editMode == dbEditInProgress) s.position = int64_t(s.rows.find(id));
     }
     s.lastModified = id;
     s.editMode = dbEditNone;
@@ -334,9 +333,8 @@ void Recordset::Delete() {
     const RowId id = s.rows[s.position];
     jet.change([&] { jet.store(s.table->entry.tdefPage(), s.table->entry.name).remove(id); });
     s.checkOpen();
-    auto found = std::find(s.rows.begin(), s.rows.end(), id);
-    if (found != s.rows.end()) {
-        s.position = found - s.rows.begin();
+    if (const size_t found = s.rows.find(id); found < s.rows.size()) {
+        s.position = int64_t(found);
         s.rows.erase(found);
         if (!s.keys.empty()) s.keys.erase(s.keys.begin() + s.position);
         s.currentDeleted = true;
@@ -363,7 +361,7 @@ void Recordset::SetIndex(const std::string& name) {
         s.keys.clear();
         const std::optional<RowId> current = s.hasCurrent() ? std::optional<RowId>(s.rows[s.position]) : std::nullopt;
         s.rows = listTableRows(s.database->jet().pager(), s.table->definition());
-        if (current) s.position = std::find(s.rows.begin(), s.rows.end(), *current) - s.rows.begin();
+        if (current) s.position = int64_t(s.rows.find(*current));
         s.dropCachedRow();
         return;
     }

@@ -92,9 +92,7 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
             field->recordset = rs;
             fields->push_back(std::move(field));
         }
-        rs->rows.reserve(stored->rows.size());
-        for (size_t i = 0; i < stored->rows.size(); ++i)
-            rs->rows.push_back(RowId::fromPointer(uint32_t(i)));
+        rs->rows = Keyset::positions(stored->rows.size());
         const bool partial = stored->rows.size() >= kFirstRows;
         stored->columns = std::move(run.result.columns);
         rs->result = std::move(stored);
@@ -107,8 +105,7 @@ Recordset openSqlRecordset(const std::shared_ptr<DatabaseState>& db, const std::
                 sql::SelectRun run = sql::runSelect(state.database->jet(), sql::parse(sql), false,
                                                     parameters, SIZE_MAX, &all->rows);
                 all->columns = std::move(run.result.columns);
-                for (size_t i = state.rows.size(); i < all->rows.size(); ++i)
-                    state.rows.push_back(RowId::fromPointer(uint32_t(i)));
+                state.rows = Keyset::positions(all->rows.size());
                 state.result = std::move(all);
             };
         }
