@@ -1,7 +1,8 @@
 // Peak memory of a snapshot read to its end: `load` writes Big (N rows) and Small (1,000 rows);
 // `read` opens `SELECT a.*, b.X FROM Big a INNER JOIN Small b ON a.K = b.K` as a snapshot, reads
-// every row (folding a checksum), then goes back to the first and the middle row. Run `read`
-// under /usr/bin/time -f %M for the peak resident set.
+// every row (folding a checksum), then goes back to the first and the middle row; `query` reads
+// the snapshot of a SELECT given on the command line to its end. Run `read` or `query` under
+// /usr/bin/time -f %M for the peak resident set.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -81,11 +82,27 @@ int read(const std::string& path) {
     return 0;
 }
 
+int query(const std::string& path, const std::string& sql) {
+    const auto start = std::chrono::steady_clock::now();
+    Database db = DBEngine::instance().OpenDatabase(path);
+    Recordset rs = db.OpenRecordset(sql, dbOpenSnapshot);
+    Fields f = rs.Fields();
+    uint64_t sum = 1469598103934665603ULL;
+    int64_t rows = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++rows)
+        for (int i = 0; i < f.Count(); ++i) sum = fold(sum, f[i].GetValue());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "rows " << rows << " checksum " << sum << " seconds " << seconds << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: tabrook-held-rows-bench load FILE [ROWS] | read FILE [MEMORY_BYTES]\n";
+        std::cerr << "usage: tabrook-held-rows-bench load FILE [ROWS] | read FILE [MEMORY_BYTES] | "
+                     "query FILE SQL [MEMORY_BYTES]\n";
         return 2;
     }
     const std::string verb = argv[1], path = argv[2];
@@ -98,6 +115,12 @@ int main(int argc, char** argv) {
         if (argc > 3) sql::setSortMemoryBytes(size_t(std::atoll(argv[3])));
 #endif
         return read(path);
+    }
+    if (verb == "query" && argc > 3) {
+#ifdef HAVE_SORT_MEMORY
+        if (argc > 4) sql::setSortMemoryBytes(size_t(std::atoll(argv[4])));
+#endif
+        return query(path, argv[3]);
     }
     std::cerr << "unknown verb " << verb << "\n";
     return 2;
