@@ -77,6 +77,7 @@ int run(const std::string& dir, const std::string& what) {
     const bool ours = what.rfind("tabrook-", 0) == 0;
     const bool into = what.size() > 5 && what.compare(what.size() - 5, 5, "-into") == 0;
     const bool self = what == "tabrook-self";
+    const bool inTransaction = what == "tabrook-insert-in-transaction";
     const std::string source = dir + (ours ? "/source.mdb" : "/source.sqlite");
     const std::string work = dir + (ours ? "/work.mdb" : "/work.sqlite");
     std::filesystem::copy_file(source, work, std::filesystem::copy_options::overwrite_existing);
@@ -86,12 +87,15 @@ int run(const std::string& dir, const std::string& what) {
     const double cpuBefore = cpuSeconds();
     if (ours) {
         Database db = DBEngine::instance().OpenDatabase(work);
+        Workspace ws = DBEngine::instance().Workspaces(0);
         const auto start = std::chrono::steady_clock::now();
+        if (inTransaction) ws.BeginTrans();
         db.Execute(into   ? "SELECT * INTO T3 FROM Customers"
                    : self ? "INSERT INTO Customers SELECT * FROM Customers"
                           : "INSERT INTO T2 SELECT * FROM Customers");
-        seconds = secondsSince(start);
         affected = db.RecordsAffected();
+        if (inTransaction) ws.CommitTrans();
+        seconds = secondsSince(start);
         db.Close();
     } else {
         sqlite3* s = nullptr;
@@ -123,7 +127,8 @@ int main(int argc, char** argv) {
         if (verb == "run" && argc > 3) {
             const std::string what = argv[3];
             if (what == "tabrook-insert" || what == "tabrook-into" || what == "tabrook-self" ||
-                what == "sqlite-insert" || what == "sqlite-into")
+                what == "tabrook-insert-in-transaction" || what == "sqlite-insert" ||
+                what == "sqlite-into")
                 return run(argv[2], what);
         }
     } catch (const EngineError& e) {
@@ -135,8 +140,10 @@ int main(int argc, char** argv) {
     }
     std::cerr << "usage: tabrook-insert-select-bench load DIR [ROWS]\n"
                  "       tabrook-insert-select-bench run DIR "
-                 "tabrook-insert|tabrook-into|tabrook-self|sqlite-insert|sqlite-into\n"
+                 "tabrook-insert|tabrook-insert-in-transaction|tabrook-into|tabrook-self|\n"
+                 "       sqlite-insert|sqlite-into\n"
                  "  tabrook-self: INSERT INTO Customers SELECT * FROM Customers (its rows read\n"
-                 "  into the row store first)\n";
+                 "  into the row store first)\n"
+                 "  tabrook-insert-in-transaction: tabrook-insert between BeginTrans and CommitTrans\n";
     return 2;
 }
