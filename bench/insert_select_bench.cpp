@@ -109,8 +109,8 @@ int run(const std::string& dir, const std::string& what) {
     }
     const double cpu = cpuSeconds() - cpuBefore;
     std::cout << what << ": " << seconds << " s (CPU " << cpu << " s), " << affected
-              << " rows, peak RSS "
-              << peakKiB() / 1024 << " MiB (" << before / 1024 << " MiB before opening the file)\n";
+              << " rows, peak RSS " << peakKiB() / 1024 << " MiB (" << before / 1024
+              << " MiB before opening the file)\n";
     std::filesystem::remove(work);
     return 0;
 }
@@ -138,12 +138,13 @@ int main(int argc, char** argv) {
         std::cerr << "error: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "usage: tabrook-insert-select-bench load DIR [ROWS]\n"
-                 "       tabrook-insert-select-bench run DIR "
-                 "tabrook-insert|tabrook-insert-in-transaction|tabrook-into|tabrook-self|\n"
-                 "       sqlite-insert|sqlite-into\n"
-                 "  tabrook-self: INSERT INTO Customers SELECT * FROM Customers (its rows read\n"
-                 "  into the row store first)\n"
-                 "  tabrook-insert-in-transaction: tabrook-insert between BeginTrans and CommitTrans\n";
+    std::cerr
+        << "usage: tabrook-insert-select-bench load DIR [ROWS]\n"
+           "       tabrook-insert-select-bench run DIR "
+           "tabrook-insert|tabrook-insert-in-transaction|tabrook-into|tabrook-self|\n"
+           "       sqlite-insert|sqlite-into\n"
+           "  tabrook-self: INSERT INTO Customers SELECT * FROM Customers (its rows read\n"
+           "  into the row store first)\n"
+           "  tabrook-insert-in-transaction: tabrook-insert between BeginTrans and CommitTrans\n";
     return 2;
 }

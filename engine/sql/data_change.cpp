@@ -82,9 +82,8 @@ int64_t runInsert(JetFile& jet, const InsertStmt& st, const Statement& statement
     SelectRows rows(jet, st.select ? *st.select : values, statement.parameters, parameters);
     if (st.select && rows.columns().size() != columns.size())
         throw EngineError(kValuesCount, "the SELECT gives " +
-                                            std::to_string(rows.columns().size()) +
-                                            " fields for " + std::to_string(columns.size()) +
-                                            " destination fields");
+                                            std::to_string(rows.columns().size()) + " fields for " +
+                                            std::to_string(columns.size()) + " destination fields");
     const bool readAllFirst = rows.reads(entry.tdefPage());
     const bool outer = jet.inTransaction();
     RowInserter inserter(jet, entry, std::move(columns), outer);

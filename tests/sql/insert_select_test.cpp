@@ -166,7 +166,8 @@ TEST_F(InsertSelect, EveryRowWrittenAndCounted) {
         int rows;
     };
     const Case cases[] = {
-        {"INSERT INTO T SELECT * FROM S WHERE ID Mod 2 = 0", "SELECT * FROM T WHERE ID > 0 ORDER BY ID",
+        {"INSERT INTO T SELECT * FROM S WHERE ID Mod 2 = 0",
+         "SELECT * FROM T WHERE ID > 0 ORDER BY ID",
          "SELECT * FROM S WHERE ID Mod 2 = 0 ORDER BY ID", kRows / 2},
         {"SELECT * INTO Copy FROM S WHERE ID <= 100", "SELECT * FROM Copy ORDER BY ID",
          "SELECT * FROM S WHERE ID <= 100 ORDER BY ID", 100},
@@ -207,7 +208,8 @@ TEST_F(InsertSelect, AQueryOfItsOwnTargetReadsTheRowsBeforeTheStatement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
         Database db = DBEngine::instance().CreateDatabase(dir.file(std::string("self.mdb")));
-        db.Execute("CREATE TABLE R (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, N LONG, W TEXT(40))");
+        db.Execute(
+            "CREATE TABLE R (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, N LONG, W TEXT(40))");
         db.Execute("CREATE TABLE K (N LONG, W TEXT(40))");
         ws.BeginTrans();
         for (int n = 1; n <= 3000; ++n)
@@ -254,8 +256,9 @@ TEST(InsertSelectFaults, AWriteFailingHalfWayLeavesTheRowsBeforeOrAfter) {
     {
         Database db = DBEngine::instance().CreateDatabase(start);
         db.Execute("CREATE TABLE T1 (ID LONG, Name TEXT(80), Amount DOUBLE)");
-        db.Execute("CREATE TABLE T2 (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(80), "
-                   "Amount DOUBLE)");
+        db.Execute(
+            "CREATE TABLE T2 (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(80), "
+            "Amount DOUBLE)");
         db.Execute("INSERT INTO T2 VALUES (0, 'kept', 1.5)");
         Workspace ws = DBEngine::instance().Workspaces(0);
         ws.BeginTrans();

@@ -72,7 +72,8 @@ TEST(UndoInTransaction, AStatementRefusedAtItsLastRowPutsEveryRowBack) {
     ws.BeginTrans();
     for (int id = 1; id <= kRows; ++id) {
         const std::string i = std::to_string(id);
-        db.Execute("INSERT INTO P VALUES (" + i + ", " + i + ", '" + std::string(80, 'w') + i + "')");
+        db.Execute("INSERT INTO P VALUES (" + i + ", " + i + ", '" + std::string(80, 'w') + i +
+                   "')");
         db.Execute("INSERT INTO Q VALUES (" + i + ")");
     }
     db.Execute("INSERT INTO C VALUES (1, " + n + ")");
