@@ -182,6 +182,21 @@ bool orderFollowsOutputs(const QueryPlan& plan) {
     return true;
 }
 
+// Whether ORDER BY names the first GROUP BY columns in their order, each ascending: the order in
+// which the groups come.
+bool orderFollowsGroups(const QueryPlan& plan) {
+    if (plan.order.size() > plan.groupBy.size()) return false;
+    for (size_t i = 0; i < plan.order.size(); ++i) {
+        const OrderKey& k = plan.order[i];
+        const Expr& key = k.expr ? *k.expr : *plan.outputs[size_t(k.output)];
+        const Expr& group = *plan.groupBy[i];
+        if (k.descending || key.kind != ExprKind::Column || group.kind != ExprKind::Column ||
+            key.depth != 0 || group.depth != 0 || key.slot != group.slot)
+            return false;
+    }
+    return true;
+}
+
 // `plan`'s rows, and those of the SELECTs its UNION adds, through its steps into `last`: its own
 // DISTINCT, then the UNION's (one UNION without ALL in the chain removes duplicates from all),
 // ORDER BY (or TOP PERCENT's count) and TOP.
@@ -193,11 +208,13 @@ void runInto(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options
     if (withUnion)
         for (const QueryPlan* member = &plan; member->unionNext; member = member->unionNext.get())
             if (!member->unionAll) unionDistinct = true;
-    // DISTINCT hands on its rows ordered by their outputs: an ORDER BY of the first outputs,
-    // ascending, needs no sort of its own.
+    // DISTINCT hands on its rows ordered by their outputs, grouping by the group keys: an ORDER
+    // BY that asks for that order needs no sort of its own.
     const bool distinctLast = unionDistinct || (plan.distinct && !withUnion);
+    const bool groupsLast = plan.grouped && !plan.distinct && !withUnion;
     const bool sorted = !plan.order.empty() && !orderServedByIndex(plan) &&
-                        !(distinctLast && orderFollowsOutputs(plan));
+                        !(distinctLast && orderFollowsOutputs(plan)) &&
+                        !(groupsLast && orderFollowsGroups(plan));
     const bool percent = plan.top && plan.topPercent;
     // Made from the last step back, each the next of the one made after it.
     CutStep cut(plan, options.maxRows, last);

@@ -86,6 +86,8 @@ TEST_F(SpilledRows, SpilledRowsGiveTheRowsHeldInMemoryGive) {
         "SELECT Region, Count(*) AS N, Sum(Amount) FROM Sales GROUP BY Region ORDER BY "
         "Sum(Amount) DESC, Region",
         "SELECT TOP 120 Region, Count(*) FROM Sales GROUP BY Region ORDER BY Count(*) DESC",
+        "SELECT Region, Shop, Count(*) FROM Sales GROUP BY Region, Shop ORDER BY Region, Shop",
+        "SELECT TOP 50 Region, Min(ID) FROM Sales GROUP BY Region, Shop ORDER BY Region",
         "SELECT DISTINCT TOP 80 Shop, Region FROM Sales ORDER BY Region DESC, Shop",
         "SELECT DISTINCT TOP 70 Region, Shop FROM Sales ORDER BY Region",
         "SELECT DISTINCT Shop, Region FROM Sales GROUP BY Shop, Region, ID Mod 2 ORDER BY Region",
