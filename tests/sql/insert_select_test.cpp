@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
-#include "engine/sql/sort_memory.h"
 #include "engine/sql/sql_engine.h"
 #include "engine/storage/jet_file.h"
 #include "engine/value/text_form.h"
@@ -17,23 +16,13 @@
 #include "tests/support/fault_loop.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/query_text.h"
+#include "tests/support/sort_memory_scope.h"
 
 namespace tabrook {
 namespace {
 
 using testing::errorOf;
-
-// Sets the sort memory for one test and puts it back.
-class SortMemory {
-  public:
-    explicit SortMemory(size_t bytes) : saved_(sql::sortMemoryBytes()) {
-        sql::setSortMemoryBytes(bytes);
-    }
-    ~SortMemory() { sql::setSortMemoryBytes(saved_); }
-
-  private:
-    size_t saved_;
-};
 
 // Wide rows, a few to a page, so that the rows of one statement fill thousands of pages.
 constexpr int kRows = 10000;
@@ -68,19 +57,6 @@ void makeSourceAndTarget(const std::string& path) {
     rs.Close();
     ws.CommitTrans();
     db.Close();
-}
-
-// Every row of a query as text, one line each.
-std::string rowsOf(Database& db, const std::string& sql) {
-    std::string out;
-    Recordset rs = db.OpenRecordset(sql, dbOpenSnapshot);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        for (int i = 0; i < rs.Fields().Count(); ++i)
-            out += textOf(rs.Fields()[i].GetValue()) + "|";
-        out += "\n";
-    }
-    rs.Close();
-    return out;
 }
 
 bool hasTable(Database& db, const std::string& name) {
@@ -138,11 +114,11 @@ TEST_F(InsertSelect, ARowRefusedAtTheEndOfManyChangesNothing) {
             SCOPED_TRACE(std::string(c.what) + (inTransaction ? ", in a transaction" : ""));
             Database db = freshCopy();
             if (!c.spoil.empty()) db.Execute(c.spoil);
-            const std::string rowsBefore = rowsOf(db, "SELECT * FROM T ORDER BY ID");
+            const std::string rowsBefore = testing::queryText(db, "SELECT * FROM T ORDER BY ID");
             const testing::Bytes bytesBefore = testing::readFileBytes(path);
             if (inTransaction) ws.BeginTrans();
             EXPECT_EQ(errorOf([&] { db.Execute(c.statement); }), c.error);
-            EXPECT_EQ(rowsOf(db, "SELECT * FROM T ORDER BY ID"), rowsBefore);
+            EXPECT_EQ(testing::queryText(db, "SELECT * FROM T ORDER BY ID"), rowsBefore);
             EXPECT_FALSE(hasTable(db, "Copy"));
             if (inTransaction) {
                 db.Execute("INSERT INTO T VALUES (100000, 'after', 1, 2, 'a')");  // goes on
@@ -182,7 +158,7 @@ TEST_F(InsertSelect, EveryRowWrittenAndCounted) {
         Database db = freshCopy();
         db.Execute(c.statement);
         EXPECT_EQ(db.RecordsAffected(), c.rows);
-        EXPECT_EQ(rowsOf(db, c.written), rowsOf(db, c.select));
+        EXPECT_EQ(testing::queryText(db, c.written), testing::queryText(db, c.select));
         db.Close();
         EXPECT_EQ(testing::problemsOf(path), std::vector<std::string>{});
     }
@@ -192,7 +168,7 @@ TEST_F(InsertSelect, EveryRowWrittenAndCounted) {
 // each once, also when they are more than the sort memory holds: by its FROM, a join or a
 // correlated sub-query (which, reading the new rows, would skip the second of two equal keys).
 TEST_F(InsertSelect, AQueryOfItsOwnTargetReadsTheRowsBeforeTheStatement) {
-    SortMemory tiny(4096);
+    testing::SortMemoryScope tiny(4096);
     struct Case {
         const char* statement;
         int inserted;
@@ -222,12 +198,14 @@ TEST_F(InsertSelect, AQueryOfItsOwnTargetReadsTheRowsBeforeTheStatement) {
             for (int twice = 0; twice < 2; ++twice)
                 db.Execute("INSERT INTO K VALUES (" + std::to_string(n) + ", 'new')");
         ws.CommitTrans();
-        const std::string before = rowsOf(db, "SELECT N, W FROM R ORDER BY ID");
+        const std::string before = testing::queryText(db, "SELECT N, W FROM R ORDER BY ID");
         db.Execute(c.statement);
         EXPECT_EQ(db.RecordsAffected(), c.inserted);
-        EXPECT_EQ(rowsOf(db, "SELECT Count(*) FROM R"), std::to_string(3000 + c.inserted) + "|\n");
+        EXPECT_EQ(testing::queryText(db, "SELECT Count(*) FROM R"),
+                  std::to_string(3000 + c.inserted) + "|\n");
         // The rows there before are untouched, in their place.
-        EXPECT_EQ(rowsOf(db, "SELECT N, W FROM R WHERE ID <= 3000 ORDER BY ID"), before);
+        EXPECT_EQ(testing::queryText(db, "SELECT N, W FROM R WHERE ID <= 3000 ORDER BY ID"),
+                  before);
         db.Close();
         EXPECT_EQ(testing::problemsOf(dir.file("self.mdb")), std::vector<std::string>{});
         std::filesystem::remove(dir.file("self.mdb"));

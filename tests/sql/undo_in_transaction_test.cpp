@@ -7,43 +7,19 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
-#include "engine/sql/sort_memory.h"
-#include "engine/value/text_form.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_loop.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/query_text.h"
+#include "tests/support/sort_memory_scope.h"
 
 namespace tabrook {
 namespace {
 
 constexpr int kRows = 3000;
 
-// Sets the sort memory for one test and puts it back.
-class SortMemory {
-  public:
-    explicit SortMemory(size_t bytes) : saved_(sql::sortMemoryBytes()) {
-        sql::setSortMemoryBytes(bytes);
-    }
-    ~SortMemory() { sql::setSortMemoryBytes(saved_); }
-
-  private:
-    size_t saved_;
-};
-
-std::string rowsOf(Database& db, const std::string& sql) {
-    std::string out;
-    Recordset rs = db.OpenRecordset(sql, dbOpenSnapshot);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        for (int i = 0; i < rs.Fields().Count(); ++i)
-            out += textOf(rs.Fields()[i].GetValue()) + "|";
-        out += "\n";
-    }
-    rs.Close();
-    return out;
-}
-
 TEST(UndoInTransaction, AStatementRefusedAtItsLastRowPutsEveryRowBack) {
-    SortMemory tiny(4096);
+    testing::SortMemoryScope tiny(4096);
     const std::string n = std::to_string(kRows);
     struct Case {
         std::string statement;
@@ -78,16 +54,16 @@ TEST(UndoInTransaction, AStatementRefusedAtItsLastRowPutsEveryRowBack) {
     }
     db.Execute("INSERT INTO C VALUES (1, " + n + ")");
     ws.CommitTrans();
-    const std::string before = rowsOf(db, "SELECT * FROM P ORDER BY ID");
+    const std::string before = testing::queryText(db, "SELECT * FROM P ORDER BY ID");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
         ws.BeginTrans();
         db.Execute("DELETE FROM Q WHERE ID = -1");  // a change of the transaction before it
         EXPECT_EQ(testing::errorOf([&] { db.Execute(c.statement); }), c.error);
-        EXPECT_EQ(rowsOf(db, "SELECT * FROM P ORDER BY ID"), before);
+        EXPECT_EQ(testing::queryText(db, "SELECT * FROM P ORDER BY ID"), before);
         db.Execute("INSERT INTO Q VALUES (-2)");  // the transaction goes on
         ws.CommitTrans();
-        EXPECT_EQ(rowsOf(db, "SELECT Count(*) FROM Q WHERE ID = -2"), "1|\n");
+        EXPECT_EQ(testing::queryText(db, "SELECT Count(*) FROM Q WHERE ID = -2"), "1|\n");
         db.Execute("DELETE FROM Q WHERE ID = -2");
     }
     db.Close();
