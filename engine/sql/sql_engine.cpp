@@ -89,11 +89,11 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
     ctx.eval.now = currentTime();
     SelectRun run;
     if (select->transform) {
-        run.result = runTransform(binder, *select, ctx);
-        if (into) {
-            for (Row& r : run.result.rows) into->push_back(std::move(r));
-            run.result.rows.clear();
-        }
+        if (into)
+            run.result = runTransform(binder, *select, ctx,
+                                      [into](Row& r) { into->push_back(std::move(r)); });
+        else
+            run.result = runTransform(binder, *select, ctx);
         return run;
     }
     auto plan = binder.bindSelect(*select);

@@ -1,8 +1,8 @@
 // TRANSFORM ... PIVOT crosstabs: the query grouped by its row headings and the pivot value, then
 // one row per heading and one column per pivot value (the IN list's, in its order, or every value
-// found, in sort order), each cell the TRANSFORM value of its group or Null.
-#include <algorithm>
-#include <map>
+// found, in sort order), each cell the TRANSFORM value of its group or Null. The cells wait in a
+// row store; the rows are made as the headings come, both in key order.
+#include <set>
 
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/operators.h"
@@ -12,17 +12,21 @@
 namespace tabrook::sql {
 namespace {
 
-struct ValuesLess {
-    bool operator()(const Row& a, const Row& b) const {
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            if (const int c = compareForSort(a[i], b[i]); c != 0) return c < 0;
-        return a.size() < b.size();
-    }
+struct ValueLess {
+    bool operator()(const Value& a, const Value& b) const { return compareForSort(a, b) < 0; }
 };
+
+// Compares the first `n` values of `a` and `b`.
+int compareKeyValues(const Row& a, const Row& b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (const int c = compareForSort(a[i], b[i]); c != 0) return c;
+    return 0;
+}
 
 }  // namespace
 
-ResultSet runTransform(Binder& binder, const SelectStmt& crosstab, QueryContext& ctx) {
+ResultSet runTransform(Binder& binder, const SelectStmt& crosstab, QueryContext& ctx,
+                       const std::function<void(Row&)>& sink) {
     const size_t keys = crosstab.groupBy.size();
     const size_t headings = crosstab.items.size();
     // The cells: grouped by the GROUP BY expressions and the pivot.
@@ -38,15 +42,20 @@ ResultSet runTransform(Binder& binder, const SelectStmt& crosstab, QueryContext&
     cells.groupBy.push_back(crosstab.pivot);
     auto cellPlan = binder.bindSelect(cells);
     const ResultColumn valueColumn = cellPlan->columns.back();
-    ResultSet cellRows = runQuery(*cellPlan, ctx);
+    // The cells come in key order, then pivot order; past the sort memory in a temporary file.
+    RowStore cellRows(ctx.sortMemory);
+    RunOptions cellOptions;
+    cellOptions.store = &cellRows;
+    runQuery(*cellPlan, ctx, cellOptions);
 
-    // The row headings (aggregates over the whole row), with their group's key after them.
+    // The row headings (aggregates over the whole row) after their group's key: key order even
+    // through DISTINCT, which orders its rows by their values.
     SelectStmt rowsQuery = cells;
-    rowsQuery.items = crosstab.items;
+    rowsQuery.items.clear();
     for (const ExprPtr& g : crosstab.groupBy) rowsQuery.items.push_back({g, "", false, ""});
+    rowsQuery.items.insert(rowsQuery.items.end(), crosstab.items.begin(), crosstab.items.end());
     rowsQuery.groupBy = crosstab.groupBy;
     auto rowPlan = binder.bindSelect(rowsQuery);
-    ResultSet headingRows = runQuery(*rowPlan, ctx);
 
     std::vector<Value> pivots;
     if (!crosstab.pivotIn.empty()) {
@@ -56,16 +65,13 @@ ResultSet runTransform(Binder& binder, const SelectStmt& crosstab, QueryContext&
             pivots.push_back(evaluate(*e, none, ctx));
         }
     } else {
-        for (const Row& r : cellRows.rows) pivots.push_back(r[keys]);
-        std::stable_sort(pivots.begin(), pivots.end(),
-                         [](const Value& a, const Value& b) { return compareForSort(a, b) < 0; });
-        pivots.erase(
-            std::unique(pivots.begin(), pivots.end(),
-                        [](const Value& a, const Value& b) { return compareForSort(a, b) == 0; }),
-            pivots.end());
+        // Every pivot value found, the first of equal ones, in sort order.
+        std::set<Value, ValueLess> found;
+        for (size_t i = 0; i < cellRows.size(); ++i) found.insert(cellRows.at(i)[keys]);
+        pivots.assign(found.begin(), found.end());
     }
     ResultSet out;
-    out.columns.assign(rowPlan->columns.begin(), rowPlan->columns.begin() + headings);
+    out.columns.assign(rowPlan->columns.begin() + keys, rowPlan->columns.end());
     for (const Value& p : pivots) {
         ResultColumn c = valueColumn;
         c.name = p.isNull() ? "<>" : textOf(p);
@@ -73,22 +79,26 @@ ResultSet runTransform(Binder& binder, const SelectStmt& crosstab, QueryContext&
         c.baseColumn = -1;
         out.columns.push_back(std::move(c));
     }
-    std::map<Row, std::vector<Value>, ValuesLess> cellsByKey;
-    for (const Row& r : cellRows.rows) {
-        std::vector<Value>& line = cellsByKey[Row(r.begin(), r.begin() + keys)];
-        line.resize(pivots.size());
-        for (size_t i = 0; i < pivots.size(); ++i)
-            if (compareForSort(pivots[i], r[keys]) == 0) line[i] = r[keys + 1];
-    }
-    for (const Row& h : headingRows.rows) {
-        Row row(h.begin(), h.begin() + headings);
-        auto found = cellsByKey.find(Row(h.begin() + headings, h.end()));
-        if (found == cellsByKey.end())
-            row.resize(headings + pivots.size());
+    // The headings come in key order too: each takes the cells of its key as they are reached.
+    size_t nextCell = 0;
+    RunOptions headingOptions;
+    headingOptions.sink = [&](Row& h) {
+        Row row(h.begin() + keys, h.end());
+        row.resize(headings + pivots.size());
+        for (; nextCell < cellRows.size(); ++nextCell) {
+            const Row& cell = cellRows.at(nextCell);
+            const int c = compareKeyValues(cell, h, keys);
+            if (c > 0) break;
+            if (c < 0) continue;  // a key without a heading row (HAVING left it out)
+            for (size_t i = 0; i < pivots.size(); ++i)
+                if (compareForSort(pivots[i], cell[keys]) == 0) row[headings + i] = cell[keys + 1];
+        }
+        if (sink)
+            sink(row);
         else
-            row.insert(row.end(), found->second.begin(), found->second.end());
-        out.rows.push_back(std::move(row));
-    }
+            out.rows.push_back(std::move(row));
+    };
+    runQuery(*rowPlan, ctx, headingOptions);
     return out;
 }
 

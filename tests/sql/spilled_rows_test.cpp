@@ -1,4 +1,4 @@
-// GROUP BY, DISTINCT, UNION, ORDER BY and TOP with rows that outgrow the memory given to the
+// GROUP BY, DISTINCT, UNION, ORDER BY, TOP and crosstabs with rows that outgrow the memory given to the
 // query: the groups past the budget, or the rows to deduplicate, sort or count before a cut, go
 // through temporary files and come back merged, so the rows (their order, every aggregate
 // including First and Last, HAVING, which of equal rows is kept, the ties TOP keeps) are those of
@@ -13,6 +13,7 @@
 #include "engine/dao/dao.h"
 #include "engine/sql/executor.h"
 #include "engine/sql/sql_engine.h"
+#include "engine/sql/transform.h"
 #include "engine/storage/jet_file.h"
 #include "engine/storage/vfs.h"
 #include "engine/value/text_form.h"
@@ -47,10 +48,12 @@ class SpilledRows : public ::testing::Test {
         auto jet = JetFile::open(posixVfs(), path, true);
         const sql::Statement statement = sql::parse(sql);
         sql::Binder binder{*jet, statement.parameters, {}};
-        auto plan = binder.bindSelect(*std::get<sql::SelectPtr>(statement.body));
+        const sql::SelectStmt& select = *std::get<sql::SelectPtr>(statement.body);
         sql::QueryContext ctx{*jet};
         ctx.sortMemory = memory;
-        const sql::ResultSet result = sql::runQuery(*plan, ctx);
+        const sql::ResultSet result = select.transform
+                                          ? sql::runTransform(binder, select, ctx)
+                                          : sql::runQuery(*binder.bindSelect(select), ctx);
         spilled = ctx.spills > 0;
         std::vector<std::string> rows;
         for (const sql::Row& r : result.rows) {
@@ -97,6 +100,12 @@ TEST_F(SpilledRows, SpilledRowsGiveTheRowsHeldInMemoryGive) {
         "SELECT TOP 25 PERCENT Shop, ID FROM Sales WHERE ID < 1500 UNION ALL SELECT Shop, ID FROM "
         "Sales WHERE ID >= 2500 ORDER BY Shop DESC, ID",
         "SELECT Region, Amount FROM Sales UNION ALL SELECT Region, Shop FROM Sales ORDER BY 2, 1",
+        // A crosstab's cells wait in a row store; its rows are made as the headings come.
+        "TRANSFORM Sum(Amount) SELECT Region, Count(*) FROM Sales GROUP BY Region PIVOT Shop",
+        "TRANSFORM Max(ID) SELECT Region FROM Sales WHERE ID > 5 GROUP BY Region HAVING "
+        "Max(ID) > 2700 PIVOT Shop Mod 4 IN (3, 1)",
+        "TRANSFORM Count(*) SELECT DISTINCT Shop Mod 3 AS S FROM Sales GROUP BY Region, Shop "
+        "PIVOT ID Mod 2",
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
