@@ -64,7 +64,8 @@ class CutStep final : public ResultStep {
 // the rows held in their order until their count is known (TOP n PERCENT).
 class GatherStep final : public ResultStep {
   public:
-    GatherStep(const QueryPlan& plan, QueryContext& ctx, size_t maxRows, bool sorted, CutStep& next);
+    GatherStep(const QueryPlan& plan, QueryContext& ctx, size_t maxRows, bool sorted,
+               CutStep& next);
     bool add(Row& row, RowId id) override;
     void finish() override;
 

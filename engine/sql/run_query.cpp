@@ -158,7 +158,6 @@ void produceGroups(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
     while (held != groups.end()) finishHeld();
 }
 
-
 // The rows of `plan`'s own SELECT (not those UNION adds), as its outputs and order keys, into
 // `into` until it wants no more.
 void produce(const QueryPlan& plan, QueryContext& ctx, const RunOptions& options,
