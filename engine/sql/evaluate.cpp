@@ -2,6 +2,7 @@
 // Between / In / Is Null / Exists / Any / All / scalar sub-queries built on them.
 #include <algorithm>
 
+#include "engine/sql/candidate_lookup.h"
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/operator_parts.h"
 #include "engine/sql/expr/operators.h"
@@ -23,6 +24,19 @@ std::shared_ptr<ResultSet> subqueryRows(const Expr& e, const Env& env, QueryCont
     auto rows = std::make_shared<ResultSet>(runQuery(*e.plan, ctx, options));
     if (!e.correlated) ctx.cache[&e] = rows;  // each kind of sub-query always asks the same maxRows
     return rows;
+}
+
+// The candidates of an uncorrelated sub-query's first column, run once and kept keyed.
+const CandidateLookup& candidateLookup(const Expr& e, const Env& env, QueryContext& ctx) {
+    auto found = ctx.lookups.find(&e);
+    if (found != ctx.lookups.end()) return *found->second;
+    auto lookup = std::make_shared<CandidateLookup>();
+    RunOptions options;
+    options.outer = &env;
+    options.sink = [&](Row& row) { lookup->add(row[0]); };
+    runQuery(*e.plan, ctx, options);
+    lookup->seal();
+    return *ctx.lookups.emplace(&e, std::move(lookup)).first->second;
 }
 
 // Any / In: true when some comparison is true, Null when none is but one is Null, else false.
@@ -119,6 +133,10 @@ Value evaluate(const Expr& e, const Env& env, QueryContext& ctx) {
         }
         case ExprKind::InSelect: {
             const Value v = evaluate(*e.args[0], env, ctx);
+            if (!e.correlated) {
+                const CandidateLookup& lookup = candidateLookup(e, env, ctx);
+                return e.negated ? lookup.allNotEqual(v) : lookup.anyEqual(v);
+            }
             const auto rows = subqueryRows(e, env, ctx, SIZE_MAX);
             std::vector<Value> list;
             list.reserve(rows->rows.size());
@@ -128,6 +146,11 @@ Value evaluate(const Expr& e, const Env& env, QueryContext& ctx) {
         }
         case ExprKind::Quantified: {
             const Value v = evaluate(*e.args[0], env, ctx);
+            const auto op = static_cast<BinaryOp>(e.op);
+            if (!e.correlated && !e.all && op == BinaryOp::Equal)
+                return candidateLookup(e, env, ctx).anyEqual(v);
+            if (!e.correlated && e.all && op == BinaryOp::NotEqual)
+                return candidateLookup(e, env, ctx).allNotEqual(v);
             const auto rows = subqueryRows(e, env, ctx, SIZE_MAX);
             std::vector<Value> list;
             for (const Row& r : rows->rows) list.push_back(r[0]);

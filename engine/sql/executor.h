@@ -17,10 +17,14 @@
 
 namespace tabrook::sql {
 
+class CandidateLookup;
+
 struct QueryContext {
     JetFile& jet;
     EvalContext eval{};
     std::map<const Expr*, std::shared_ptr<ResultSet>> cache{};  // uncorrelated sub-queries, run once
+    // The candidates of uncorrelated IN / = ANY / <> ALL sub-queries, gathered once.
+    std::map<const Expr*, std::shared_ptr<const CandidateLookup>> lookups{};
     size_t sortMemory = sortMemoryBytes();  // bytes of rows a sort holds before it spills to a file
     size_t spills = 0;  // GROUP BYs, DISTINCTs, UNIONs and sorts whose rows outgrew sortMemory
 };
