@@ -96,42 +96,39 @@ void appendFieldBytes(const ColumnDefinition& column, const Value& value, const 
     }
 }
 
-// True when the variable columns come in descriptor order with rising slots, so that their data
-// can be written to the row in column order.
-bool variablesInSlotOrder(const TableDefinition& table) {
-    int last = -1;
-    for (const ColumnDefinition& column : table.columns) {
-        if (column.isFixed() || column.type == DataType::Boolean) continue;
-        if (int(column.varIndex) <= last) return false;
-        last = column.varIndex;
-    }
-    return true;
-}
+// What encodeRow needs of the table's layout, worked out in one pass over its columns.
+struct RowLayout {
+    size_t fixedLength = 0;  // fixed columns may leave gaps: the area ends at the furthest one
+    size_t slots = 0;        // entries of the var table
+    bool direct = true;      // variable columns come in descriptor order with rising slots, so
+                             // their data can be written to the row in column order
+};
 
-// Fixed columns may leave gaps, so the area ends at the furthest fixed column.
-size_t fixedAreaLength(const TableDefinition& table) {
-    size_t length = 0;
-    for (const ColumnDefinition& column : table.columns)
-        if (column.isFixed() && column.type != DataType::Boolean)
-            length = std::max(length, size_t(column.fixedOffset) + column.fixedWidth());
-    return length;
-}
-
-size_t variableSlotCount(const TableDefinition& table) {
-    size_t count = table.variableColumns;
+RowLayout layoutOf(const TableDefinition& table) {
+    RowLayout layout;
+    size_t slots = table.variableColumns;
     bool anyVariable = false;
+    int lastSlot = -1;
     for (const ColumnDefinition& column : table.columns) {
-        if (column.isFixed() || column.type == DataType::Boolean) continue;
+        if (column.type == DataType::Boolean) continue;
+        if (column.isFixed()) {
+            layout.fixedLength =
+                std::max(layout.fixedLength, size_t(column.fixedOffset) + column.fixedWidth());
+            continue;
+        }
         anyVariable = true;
-        count = std::max(count, size_t(column.varIndex) + 1);
+        slots = std::max(slots, size_t(column.varIndex) + 1);
+        if (int(column.varIndex) <= lastSlot) layout.direct = false;
+        lastSlot = column.varIndex;
     }
     if (anyVariable && table.variableColumns == 0)
         throw EngineError(err::InvalidArgument, "table \"" + table.name +
                                                     "\" has variable columns but counts none");
-    if (count > 255)
+    if (slots > 255)
         throw EngineError(err::InvalidArgument,
                           "table \"" + table.name + "\" has more than 255 variable columns");
-    return count;
+    layout.slots = slots;
+    return layout;
 }
 
 // Appends the var table (eod first, var 0 last), the jump table, nvar and the mask to `row`,
@@ -208,8 +205,9 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
         throw EngineError(err::InvalidArgument,
                           "table \"" + table.name + "\" has more than 255 column numbers");
 
-    const size_t fixedLength = fixedAreaLength(table);
-    const size_t slots = variableSlotCount(table);
+    const RowLayout layout = layoutOf(table);
+    const size_t fixedLength = layout.fixedLength;
+    const size_t slots = layout.slots;
     std::vector<uint8_t> row;
     row.reserve(1 + fixedLength + 320);
     row.resize(1 + fixedLength, 0);
@@ -220,7 +218,7 @@ std::vector<uint8_t> encodeRow(const TableDefinition& table, const std::vector<V
     std::vector<size_t>& offsets = scratch.offsets;
     // Variable data goes straight to the row when it comes in slot order; otherwise to one buffer,
     // each slot remembering where its bytes lie in it.
-    const bool direct = variablesInSlotOrder(table);
+    const bool direct = layout.direct;
     size_t nextSlot = 0;  // direct: the slots before it have their offsets
     if (direct) offsets.clear();
     std::vector<uint8_t>& varBytes = scratch.varBytes;
