@@ -1,6 +1,6 @@
 // IndexEntrySorter: batches radix-sorted on an eight-byte head past their common prefix, runs
-// written as (u16 length, u8 flag, bytes) records, and a merge of the runs through one buffer per
-// run.
+// written as (u16 length, u8 flag, bytes) records, and a merge of the runs, through one buffer per
+// run, with the last batch in memory.
 #include "engine/storage/index_sort.h"
 
 #include <algorithm>
@@ -226,22 +226,35 @@ void IndexEntrySorter::forEach(const std::function<void(std::span<const uint8_t>
             visit(std::span<const uint8_t>(arena_.data() + r.at, r.length), r.flag);
         return;
     }
-    if (!records_.empty()) writeRun();
-    std::vector<uint8_t>().swap(arena_);  // from here on memory goes to the readers
-    std::vector<Record>().swap(records_);
-    const size_t bufferSize = std::max(kMinReadBuffer, budget_ / runs_.size());
+    // The last batch stays in memory as one more source of the merge; the readers share what
+    // memory it leaves.
+    sortBatch();
+    const size_t held = arena_.size() + records_.size() * sizeof(Record);
+    const size_t bufferSize =
+        std::max(kMinReadBuffer, (budget_ > held ? budget_ - held : 0) / runs_.size());
     std::vector<std::unique_ptr<RunReader>> readers;
     for (const Run& run : runs_)
         readers.push_back(std::make_unique<RunReader>(*file_, run, bufferSize));
-    auto later = [&](size_t a, size_t b) {
-        return compareBytes(readers[a]->entry(), readers[b]->entry()) > 0;
+    const size_t batch = readers.size();  // the source number of the in-memory batch
+    size_t batchAt = 0;
+    auto entryOf = [&](size_t source) {
+        if (source != batch) return readers[source]->entry();
+        const Record& r = records_[batchAt];
+        return std::span<const uint8_t>(arena_.data() + r.at, r.length);
     };
+    auto later = [&](size_t a, size_t b) { return compareBytes(entryOf(a), entryOf(b)) > 0; };
     std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heap(later);
     for (size_t i = 0; i < readers.size(); ++i)
         if (readers[i]->next()) heap.push(i);
+    if (!records_.empty()) heap.push(batch);
     while (!heap.empty()) {
         const size_t i = heap.top();
         heap.pop();
+        if (i == batch) {
+            visit(entryOf(batch), records_[batchAt].flag);
+            if (++batchAt < records_.size()) heap.push(batch);
+            continue;
+        }
         visit(readers[i]->entry(), readers[i]->flag());
         if (readers[i]->next()) heap.push(i);
     }

@@ -1,7 +1,7 @@
 // IndexEntrySorter: index entries (key ‖ row pointer) sorted with bounded memory. Entries gather in
 // memory up to a budget; each full batch is sorted and written as a run to a temporary file in the
 // temp folder (removed from the folder at once, so nothing is left behind); reading merges the
-// runs.
+// runs with the last batch, which stays in memory.
 #pragma once
 
 #include <bit>

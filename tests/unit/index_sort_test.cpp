@@ -35,14 +35,12 @@ bool flagOf(const std::vector<uint8_t>& entry) {
 }
 
 TEST(IndexEntrySorter, GivesSortedEntriesInMemoryAndFromSpilledRuns) {
+    // 1 << 17 spills once: one run merged with the last batch, held in memory.
     const struct {
         size_t entries, budget;
         bool spills;
-    } cases[] = {{0, 1 << 20, false},
-                 {1, 1 << 20, false},
-                 {3000, 1 << 20, false},
-                 {3000, 4096, true},
-                 {20000, 16384, true}};
+    } cases[] = {{0, 1 << 20, false},   {1, 1 << 20, false}, {3000, 1 << 20, false},
+                 {3000, 1 << 17, true}, {3000, 4096, true},  {20000, 16384, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries, budget " + std::to_string(c.budget));
         const auto entries = randomEntries(c.entries, uint32_t(c.entries + c.budget));
@@ -60,7 +58,7 @@ TEST(IndexEntrySorter, GivesSortedEntriesInMemoryAndFromSpilledRuns) {
             ASSERT_EQ(got, expected) << "reading " << reading;
             EXPECT_TRUE(flagsRight);
         }
-        EXPECT_EQ(sorter.runsWritten() > 1, c.spills) << sorter.runsWritten() << " runs";
+        EXPECT_EQ(sorter.runsWritten() > 0, c.spills) << sorter.runsWritten() << " runs";
     }
 }
 
