@@ -17,21 +17,10 @@
 #include "engine/storage/vfs.h"
 #include "engine/value/engine_error.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/sort_memory_scope.h"
 
 namespace tabrook {
 namespace {
-
-// Sets the sort memory for one test and puts it back.
-class SortMemory {
-  public:
-    explicit SortMemory(size_t bytes) : saved_(sql::sortMemoryBytes()) {
-        sql::setSortMemoryBytes(bytes);
-    }
-    ~SortMemory() { sql::setSortMemoryBytes(saved_); }
-
-  private:
-    size_t saved_;
-};
 
 std::vector<sql::Row> everyKindRows() {
     Guid guid;
@@ -133,12 +122,13 @@ class HeldSnapshot : public ::testing::Test {
             db.Execute("INSERT INTO Small VALUES (" + std::to_string(k) + ", 'label " +
                        std::to_string(k) + "')");
         for (int i = 0; i < kRows; ++i) {
-            const std::string notes =
-                i % 700 == 0 ? "'" + std::string(3000, char('a' + i % 26)) + "'"
-                             : (i % 3 ? "'note " + std::to_string(i) + "'" : "Null");
+            const std::string notes = i % 700 == 0
+                                          ? "'" + std::string(3000, char('a' + i % 26)) + "'"
+                                          : (i % 3 ? "'note " + std::to_string(i) + "'" : "Null");
             db.Execute("INSERT INTO Big VALUES (" + std::to_string(i) + ", " +
-                       std::to_string((i * 7) % 53) + ", 'name " + std::to_string(i * 7919 % kRows) +
-                       "', " + notes + ", " + std::to_string(i % 97) + ".25)");
+                       std::to_string((i * 7) % 53) + ", 'name " +
+                       std::to_string(i * 7919 % kRows) + "', " + notes + ", " +
+                       std::to_string(i % 97) + ".25)");
         }
         ws.CommitTrans();
         db.Close();
@@ -176,7 +166,7 @@ TEST_F(HeldSnapshot, ReadsAsTheRowsHeldInMemoryForwardsBackwardsAndByBookmark) {
         SCOPED_TRACE(sql);
         const Rows expected = readForwards(sql);
         ASSERT_GT(expected.size(), 40u);
-        SortMemory tiny(4096);
+        testing::SortMemoryScope tiny(4096);
         {  // the rows did go to the temporary file
             auto jet = JetFile::open(posixVfs(), path, true);
             sql::RowStore store;

@@ -11,6 +11,7 @@
 #include "engine/value/text_form.h"
 #include "tests/support/fault_loop.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/query_text.h"
 
 namespace tabrook {
 namespace {
@@ -44,16 +45,7 @@ class UpdateFixedFields : public ::testing::Test {
 
     // Every row as text, one line each, in ID order.
     std::string rows(const std::string& columns = "*") {
-        std::string out;
-        Recordset rs =
-            db.OpenRecordset("SELECT " + columns + " FROM F ORDER BY ID", dbOpenSnapshot);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            for (int i = 0; i < rs.Fields().Count(); ++i)
-                out += textOf(rs.Fields()[i].GetValue()) + "|";
-            out += "\n";
-        }
-        rs.Close();
-        return out;
+        return testing::queryText(db, "SELECT " + columns + " FROM F ORDER BY ID");
     }
 
     std::vector<std::string> problemsAfterClosing() {
