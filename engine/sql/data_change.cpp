@@ -1,17 +1,20 @@
 // INSERT, UPDATE and DELETE. An INSERT writes each row as its query gives it; an UPDATE or DELETE
-// finds the rows to change first, then changes them in one step of the file's transaction (an
-// UPDATE of one scanned table changes each row where the scan stands);
+// of one scanned table changes or removes each row where the scan stands; otherwise the rows to
+// change are found first (their ids, and an UPDATE's new values, sorted by row id through the
+// spilling sort, so memory does not grow with the rows), then changed in one step of the file's
+// transaction;
 // inside a transaction the caller opened, a statement that fails half-way undoes the changes it
 // made itself, so each statement is atomic.
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
+#include <memory>
 
 #include "engine/sql/executor.h"
 #include "engine/sql/lexer.h"
 #include "engine/sql/row_inserter.h"
 #include "engine/sql/select_rows.h"
+#include "engine/sql/spill_sort.h"
 #include "engine/sql/sql_engine.h"
 #include "engine/sql/syntax_errors.h"
 #include "engine/sql/undo_log.h"
@@ -103,50 +106,6 @@ int64_t runInsert(JetFile& jet, const InsertStmt& st, const Statement& statement
     return inserter.count();
 }
 
-// DELETE's rows: those of `from` passing `where`, with the row id of the source that
-// `targetName` names (or the only source).
-struct Targets {
-    std::string table;
-    uint32_t tdefPage = 0;
-    std::vector<RowId> ids;
-};
-
-Targets findTargets(JetFile& jet, const Statement& statement, const ParameterValues& parameters,
-                    const std::vector<FromPtr>& from, const ExprPtr& where,
-                    const std::string& targetName) {
-    Binder binder{jet, statement.parameters, parameters};
-    SelectStmt select;
-    select.from = from;
-    select.where = where;
-    auto plan = binder.bindSelect(select);
-    int source = 0;
-    if (plan->grouped)
-        throw EngineError(kAggregateInWhere,
-                          "an aggregate function cannot be used in this statement");
-    if (!targetName.empty()) {
-        source = -1;
-        for (size_t k = 0; k < plan->sources.size(); ++k)
-            if (sameName(jet.codePage(), plan->sources[k].name, targetName)) source = int(k);
-        if (source < 0)
-            throw EngineError(kTableNotFound,
-                              "DELETE names \"" + targetName + ".*\", which is not in FROM");
-    } else if (plan->sources.size() != 1) {
-        throw EngineError(kSyntaxInDelete, "name the table to delete from: DELETE T.* FROM ...");
-    }
-    const Source& src = plan->sources.at(source);
-    if (src.tableName.empty()) throw EngineError(kReadOnly, "a sub-query's rows cannot be changed");
-    Targets t;
-    t.table = src.tableName;
-    t.tdefPage = src.tdefPage;
-    QueryContext ctx{jet};
-    ctx.eval.now = statementTime();
-    RunOptions options;
-    options.rowIds = &t.ids;
-    options.rowIdSource = source;
-    runQuery(*plan, ctx, options);
-    return t;
-}
-
 // One stored row an UPDATE changes: the new values of its SET fields (descriptor index, value,
 // converted to the field's type).
 struct RowChange {
@@ -155,10 +114,23 @@ struct RowChange {
     std::vector<std::pair<int, Value>> values;
 };
 
+// A row id as one sortable value (a file has fewer than 2^23 pages).
+int32_t idKey(RowId id) {
+    return int32_t((id.page << 8) | id.row);
+}
+
+bool byIdKey(const Row& a, const Row& b) {
+    return a[0].asLong() < b[0].asLong();
+}
+
 struct Updates {
     std::vector<std::pair<uint32_t, std::string>> tables;  // tdef page, name
     std::vector<RowChange> rows;                           // in the order they were reached
-    int64_t joinedRows = 0;                                // the joined rows that changed a row
+    // Or, per table: each joined row's new values (its id key first, then the values of that
+    // table's SETs, in columns' order), sorted by row id, those of one row in the order reached.
+    std::vector<std::unique_ptr<SpillingSorter>> sorted;
+    std::vector<std::vector<int>> columns;  // per table: the descriptor index of each SET
+    int64_t joinedRows = 0;                 // the joined rows that changed a row
     bool applied = false;  // the rows were changed during the scan (rows stays empty)
 };
 
@@ -192,6 +164,82 @@ struct SetField {
     const Expr* value;
 };
 
+Value setValue(const SetField& set, const Env& e, QueryContext& ctx, const CodePage& codePage) {
+    Value v = toColumn(evaluate(*set.value, e, ctx), *set.definition, codePage);
+    if (set.definition->type == DataType::Boolean && v.isNull()) v = Value::boolean(false);
+    return v;
+}
+
+bool readsSlot(const Expr& e, const std::vector<bool>& slots) {
+    if (e.kind == ExprKind::Column && e.depth == 0 && e.slot >= 0 &&
+        size_t(e.slot) < slots.size() && slots[size_t(e.slot)])
+        return true;
+    if (e.plan && e.correlated) return true;  // it could read them
+    for (const ExprPtr& a : e.args)
+        if (a && readsSlot(*a, slots)) return true;
+    return false;
+}
+
+// Whether each joined row's new values can be worked out on their own: no SET reads a field some
+// SET changes (a row reached again would need the values given it before), and, with several
+// tables changed, none has a relationship and none is named twice (their rows are then written
+// table by table).
+bool setsStandAlone(JetFile& jet, const QueryPlan& plan, const std::vector<SetField>& sets,
+                    const std::vector<int>& targetSources) {
+    std::vector<bool> changed;
+    for (const SetField& set : sets) {
+        const Source& src = plan.sources[set.source];
+        for (size_t i = 0; i < src.columns.size(); ++i)
+            if (src.columns[i].baseColumn == set.column) {
+                const size_t slot = size_t(src.offset) + i;
+                if (slot >= changed.size()) changed.resize(slot + 1, false);
+                changed[slot] = true;
+            }
+    }
+    for (const SetField& set : sets)
+        if (readsSlot(*set.value, changed)) return false;
+    for (size_t t = 0; t < targetSources.size(); ++t) {
+        const Source& src = plan.sources[targetSources[t]];
+        if (targetSources.size() > 1 && !relationshipsOf(jet, src.tableName).empty()) return false;
+        for (size_t k = 0; k < t; ++k)  // one table under two names: a row changed through both
+            if (plan.sources[targetSources[k]].tdefPage == src.tdefPage) return false;
+    }
+    return true;
+}
+
+// The joined UPDATE whose SETs stand alone: each joined row's new values go to its tables'
+// spilling sorts, nothing is written, and a value that does not convert fails here.
+void sortUpdates(const QueryPlan& plan, QueryContext& ctx, const std::vector<SetField>& sets,
+                 const std::vector<int>& targetSources, const CodePage& codePage, Updates& u) {
+    std::vector<std::vector<size_t>> setsOf(targetSources.size());
+    u.columns.assign(targetSources.size(), {});
+    for (size_t t = 0; t < targetSources.size(); ++t) {
+        for (size_t i = 0; i < sets.size(); ++i)
+            if (sets[i].source == targetSources[t]) {
+                setsOf[t].push_back(i);
+                u.columns[t].push_back(sets[i].column);
+            }
+        u.sorted.push_back(
+            std::make_unique<SpillingSorter>(byIdKey, ctx.sortMemory / targetSources.size()));
+    }
+    Env env;
+    forEachRow(plan, ctx, env, [&](Env& e) {
+        bool any = false;
+        for (size_t t = 0; t < targetSources.size(); ++t) {
+            const RowId id = e.rowIds[targetSources[t]];
+            if (id == RowId{}) continue;  // the missing side of an outer join
+            any = true;
+            Row change;
+            change.reserve(1 + setsOf[t].size());
+            change.push_back(Value::longInt(idKey(id)));
+            for (size_t i : setsOf[t]) change.push_back(setValue(sets[i], e, ctx, codePage));
+            u.sorted[t]->add(std::move(change), id);
+        }
+        if (any) ++u.joinedRows;
+        return true;
+    });
+}
+
 // The single-table UPDATE: each row passing the filters is changed as the scan reaches it, while
 // its page is in the cache. A row keeps its id when it grows and moves; the ids changed are kept
 // so that no row is ever changed twice. A failure undoes every change of the statement.
@@ -218,12 +266,8 @@ void applyWhileScanning(JetFile& jet, const QueryPlan& plan, const std::vector<S
             const uint64_t bit = uint64_t(1) << (id.row & 63);
             if (bits & bit) return true;
             bits |= bit;
-            for (size_t i = 0; i < sets.size(); ++i) {
-                Value v = toColumn(evaluate(*sets[i].value, e, ctx), *sets[i].definition, codePage);
-                if (sets[i].definition->type == DataType::Boolean && v.isNull())
-                    v = Value::boolean(false);
-                fields[i].second = std::move(v);
-            }
+            for (size_t i = 0; i < sets.size(); ++i)
+                fields[i].second = setValue(sets[i], e, ctx, codePage);
             if (outer) {
                 store.readInto(id, before);
                 log.note(UndoLog::Change::Updated, src.tdefPage, table, id, before);
@@ -284,6 +328,13 @@ Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterVal
         applyWhileScanning(jet, *plan, sets, u, log);
         return u;
     }
+    if (!u.tables.empty() && setsStandAlone(jet, *plan, sets, targetSources)) {
+        QueryContext ctx{jet};
+        ctx.eval.now = statementTime();
+        sortUpdates(*plan, ctx, sets, targetSources, codePage, u);
+        return u;
+    }
+    // A SET reading a field that SETs change: every row's changes are held until all are known.
     std::map<std::pair<uint32_t, RowId>, size_t> reached;  // stored row -> u.rows
     std::vector<size_t> changeOf(plan->sources.size());    // this joined row's, per source
     std::vector<std::pair<int, Value>> patched;            // slots holding a value set before
@@ -314,12 +365,8 @@ Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterVal
         if (!any) return true;
         ++u.joinedRows;
         for (size_t i = 0; i < sets.size(); ++i)
-            if (changeOf[sets[i].source] != SIZE_MAX) {
-                Value v = toColumn(evaluate(*sets[i].value, e, ctx), *sets[i].definition, codePage);
-                if (sets[i].definition->type == DataType::Boolean && v.isNull())
-                    v = Value::boolean(false);
-                computed[i] = std::move(v);
-            }
+            if (changeOf[sets[i].source] != SIZE_MAX)
+                computed[i] = setValue(sets[i], e, ctx, codePage);
         for (size_t i = 0; i < sets.size(); ++i) {
             const size_t change = changeOf[sets[i].source];
             if (change == SIZE_MAX) continue;
@@ -345,7 +392,28 @@ int64_t runUpdate(JetFile& jet, const UpdateStmt& st, const Statement& statement
     Updates u = findUpdates(jet, statement, parameters, st, log);
     if (u.applied) return u.joinedRows;
     const bool outer = jet.inTransaction();
+    std::vector<Value> after;
+    auto write = [&](size_t table, RowId id, Row& change) {  // change: id key, then the values
+        const auto& [tdefPage, name] = u.tables[table];
+        TableStore& store = jet.store(tdefPage, name);
+        store.readInto(id, after);
+        if (outer) log.note(UndoLog::Change::Updated, tdefPage, name, id, after);
+        for (size_t k = 0; k < u.columns[table].size(); ++k)
+            after[size_t(u.columns[table][k])] = std::move(change[1 + k]);
+        store.update(id, after);
+    };
     atomically(jet, log, [&] {
+        for (size_t t = 0; t < u.sorted.size(); ++t) {
+            Row pending;  // the last change reached of the row `pendingId`: the one that stands
+            RowId pendingId{};
+            u.sorted[t]->drain([&](Row& change, RowId id) {
+                if (pendingId != RowId{} && id != pendingId) write(t, pendingId, pending);
+                pending = std::move(change);
+                pendingId = id;
+                return true;
+            });
+            if (pendingId != RowId{}) write(t, pendingId, pending);
+        }
         for (RowChange& change : u.rows) {
             const auto& [tdefPage, table] = u.tables[change.table];
             TableStore& store = jet.store(tdefPage, table);
@@ -358,30 +426,77 @@ int64_t runUpdate(JetFile& jet, const UpdateStmt& st, const Statement& statement
     return u.joinedRows;
 }
 
+// DELETE: the rows of `from` passing `where`, of the source the target names (or the only one).
+// One scanned table loses each row where the scan stands (a removal changes no other slot's row
+// and frees no page, so the scan goes on safely); otherwise the ids are sorted through the
+// spilling sort first, which also puts together the ids a join reaches more than once.
 int64_t runDelete(JetFile& jet, const DeleteStmt& st, const Statement& statement,
                   const ParameterValues& parameters) {
-    Targets t = findTargets(jet, statement, parameters, st.from, st.where, st.target);
-    std::set<RowId> done;
+    Binder binder{jet, statement.parameters, parameters};
+    SelectStmt select;
+    select.from = st.from;
+    select.where = st.where;
+    auto plan = binder.bindSelect(select);
+    int source = 0;
+    if (plan->grouped)
+        throw EngineError(kAggregateInWhere,
+                          "an aggregate function cannot be used in this statement");
+    if (!st.target.empty()) {
+        source = -1;
+        for (size_t k = 0; k < plan->sources.size(); ++k)
+            if (sameName(jet.codePage(), plan->sources[k].name, st.target)) source = int(k);
+        if (source < 0)
+            throw EngineError(kTableNotFound,
+                              "DELETE names \"" + st.target + ".*\", which is not in FROM");
+    } else if (plan->sources.size() != 1) {
+        throw EngineError(kSyntaxInDelete, "name the table to delete from: DELETE T.* FROM ...");
+    }
+    const Source& src = plan->sources.at(source);
+    if (src.tableName.empty()) throw EngineError(kReadOnly, "a sub-query's rows cannot be changed");
     UndoLog log;
     int64_t affected = 0;
     const bool outer = jet.inTransaction();
     std::vector<Value> before;
-    atomically(jet, log, [&] {
-        TableStore& store = jet.store(t.tdefPage, t.table);
-        for (RowId id : t.ids) {
-            if (!done.insert(id).second) continue;
-            if (outer) store.readInto(id, before);
-            store.remove(id);
-            if (outer) {
-                try {
-                    log.note(UndoLog::Change::Removed, t.tdefPage, t.table, id, before);
-                } catch (...) {
-                    store.insert(before);  // the log cannot put it back
-                    throw;
-                }
+    auto remove = [&](TableStore& store, RowId id) {
+        if (outer) store.readInto(id, before);
+        store.remove(id);
+        if (outer) {
+            try {
+                log.note(UndoLog::Change::Removed, src.tdefPage, src.tableName, id, before);
+            } catch (...) {
+                store.insert(before);  // the log cannot put it back
+                throw;
             }
-            ++affected;
         }
+        ++affected;
+    };
+    QueryContext ctx{jet};
+    ctx.eval.now = statementTime();
+    Env env;
+    if (changesWhileScanning(jet, *plan)) {
+        atomically(jet, log, [&] {
+            TableStore& store = jet.store(src.tdefPage, src.tableName);
+            forEachRow(*plan, ctx, env, [&](Env& e) {
+                remove(store, e.rowIds[0]);
+                return true;
+            });
+        });
+        return affected;
+    }
+    SpillingSorter ids(byIdKey, ctx.sortMemory);
+    forEachRow(*plan, ctx, env, [&](Env& e) {
+        const RowId id = e.rowIds[size_t(source)];
+        if (id != RowId{}) ids.add(Row{Value::longInt(idKey(id))}, id);
+        return true;
+    });
+    atomically(jet, log, [&] {
+        TableStore& store = jet.store(src.tdefPage, src.tableName);
+        RowId last{};
+        ids.drain([&](Row&, RowId id) {
+            if (id != last) remove(store, id);
+            last = id;
+            return true;
+        });
     });
     return affected;
 }
