@@ -1,9 +1,11 @@
 // tabrook-insert-select-bench: time and peak memory of `INSERT INTO T2 SELECT * FROM Customers`
 // and `SELECT * INTO T3 FROM Customers` over the write benchmark's ten-field table, in our engine
 // and in SQLite (INSERT ... SELECT, CREATE TABLE ... AS SELECT), and of our INSERT of a table into
-// itself. `load` writes both source files once; `run` copies one to a work file and runs one
-// statement in this process, so that the peak resident set it prints (getrusage) is that
-// statement's alone. The CPU time printed includes opening and closing the file.
+// itself; and the memory of our DELETE of every other row and of an UPDATE through a join of
+// every row (`Pairs` holds each id of Customers, its primary key, with a code). `load` writes both
+// source files once; `run` copies one to a work file and runs one statement in this process, so
+// that the peak resident set it prints (getrusage) is that statement's alone. The CPU time printed
+// includes opening and closing the file.
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -65,6 +67,8 @@ void load(const std::string& dir, int64_t rows) {
     std::cout << "load sqlite: " << bench::sqliteInsert(lite, rows, false) << " s\n";
     Database db = DBEngine::instance().OpenDatabase(mdb);
     db.Execute(std::string("CREATE TABLE T2 ") + kTargetColumns);
+    db.Execute("CREATE TABLE Pairs (id LONG CONSTRAINT PairsKey PRIMARY KEY, code BYTE)");
+    db.Execute("INSERT INTO Pairs SELECT id, code FROM Customers");
     db.Close();
     sqlite3* s = nullptr;
     sqlite3_open(lite.c_str(), &s);
@@ -77,7 +81,10 @@ int run(const std::string& dir, const std::string& what) {
     const bool ours = what.rfind("tabrook-", 0) == 0;
     const bool into = what.size() > 5 && what.compare(what.size() - 5, 5, "-into") == 0;
     const bool self = what == "tabrook-self";
-    const bool inTransaction = what == "tabrook-insert-in-transaction";
+    const bool inTransaction =
+        what.size() > 15 && what.compare(what.size() - 15, 15, "-in-transaction") == 0;
+    const bool del = what.rfind("tabrook-delete", 0) == 0;
+    const bool joinUpdate = what.rfind("tabrook-join-update", 0) == 0;
     const std::string source = dir + (ours ? "/source.mdb" : "/source.sqlite");
     const std::string work = dir + (ours ? "/work.mdb" : "/work.sqlite");
     std::filesystem::copy_file(source, work, std::filesystem::copy_options::overwrite_existing);
@@ -90,9 +97,12 @@ int run(const std::string& dir, const std::string& what) {
         Workspace ws = DBEngine::instance().Workspaces(0);
         const auto start = std::chrono::steady_clock::now();
         if (inTransaction) ws.BeginTrans();
-        db.Execute(into   ? "SELECT * INTO T3 FROM Customers"
-                   : self ? "INSERT INTO Customers SELECT * FROM Customers"
-                          : "INSERT INTO T2 SELECT * FROM Customers");
+        db.Execute(del          ? "DELETE FROM Customers WHERE id MOD 2 = 0"
+                   : joinUpdate ? "UPDATE Customers INNER JOIN Pairs ON Customers.id = Pairs.id "
+                                  "SET Customers.quantity = Pairs.code + 1"
+                   : into       ? "SELECT * INTO T3 FROM Customers"
+                   : self       ? "INSERT INTO Customers SELECT * FROM Customers"
+                                : "INSERT INTO T2 SELECT * FROM Customers");
         affected = db.RecordsAffected();
         if (inTransaction) ws.CommitTrans();
         seconds = secondsSince(start);
@@ -127,7 +137,9 @@ int main(int argc, char** argv) {
         if (verb == "run" && argc > 3) {
             const std::string what = argv[3];
             if (what == "tabrook-insert" || what == "tabrook-into" || what == "tabrook-self" ||
-                what == "tabrook-insert-in-transaction" || what == "sqlite-insert" ||
+                what == "tabrook-insert-in-transaction" || what == "tabrook-delete" ||
+                what == "tabrook-delete-in-transaction" || what == "tabrook-join-update" ||
+                what == "tabrook-join-update-in-transaction" || what == "sqlite-insert" ||
                 what == "sqlite-into")
                 return run(argv[2], what);
         }
@@ -142,9 +154,13 @@ int main(int argc, char** argv) {
         << "usage: tabrook-insert-select-bench load DIR [ROWS]\n"
            "       tabrook-insert-select-bench run DIR "
            "tabrook-insert|tabrook-insert-in-transaction|tabrook-into|tabrook-self|\n"
-           "       sqlite-insert|sqlite-into\n"
+           "       tabrook-delete|tabrook-delete-in-transaction|tabrook-join-update|\n"
+           "       tabrook-join-update-in-transaction|sqlite-insert|sqlite-into\n"
            "  tabrook-self: INSERT INTO Customers SELECT * FROM Customers (its rows read\n"
            "  into the row store first)\n"
-           "  tabrook-insert-in-transaction: tabrook-insert between BeginTrans and CommitTrans\n";
+           "  tabrook-delete: DELETE FROM Customers WHERE id MOD 2 = 0\n"
+           "  tabrook-join-update: UPDATE Customers INNER JOIN Pairs ON Customers.id = Pairs.id\n"
+           "  SET Customers.quantity = Pairs.code + 1\n"
+           "  ...-in-transaction: the statement between BeginTrans and CommitTrans\n";
     return 2;
 }
