@@ -2,28 +2,18 @@
 // and a memo; a quarter of its rows deleted again; with --indexed also a primary key on the
 // counter and an index on the text), or compacts one and prints the time taken and the process's
 // peak memory. bench/run_compact_bench.sh sets this against cp of the file.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "bench/bench_measure.h"
 #include "engine/dao/dao.h"
 
 using namespace tabrook;
+using namespace tabrook::bench;
 
 namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void make(const std::string& path, int64_t megabytes, bool indexed) {
     Database db = DBEngine::instance().CreateDatabase(path);

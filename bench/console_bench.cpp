@@ -6,8 +6,6 @@
 //   tabrook-console-bench --compress FILE TEMPFILE  one Compress Database, end to end
 //
 // bench/run_console_bench.sh runs the cases and sets the compression against cp of the file.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_measure.h"
 #include "engine/dao/dao.h"
 #include "engine/value/date_time.h"
 #include "maintenance/database_maintenance.h"
@@ -27,18 +26,9 @@
 #include "ui/prompter.h"
 
 using namespace tabrook;
+using namespace tabrook::bench;
 
 namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 // Answers Yes to every box and remembers the last one shown after the first.
 class YesPrompter : public ui::Prompter {
@@ -112,7 +102,7 @@ int returnRows(const std::string& path, const std::string& sql, int repeat) {
     std::printf(
         "Return SQL  %-70s  %d rows listed  min %.3f s  median %.3f s  peak memory %ld MB\n",
         sql.c_str(), console.Grid1.Rows() - 1, seconds.front(), seconds[seconds.size() / 2],
-        peakMiB());
+        peakKiB() / 1024);
     console.Unload();
     AppState.Db->Close();
     return console.Grid1.Rows() > 1 ? 0 : 1;
@@ -131,7 +121,7 @@ int compress(const std::string& path, const std::string& tempPath, YesPrompter& 
     }
     std::printf("Compress Database %.3f s, %lld MB now, peak memory %ld MB\n", took,
                 static_cast<long long>(std::filesystem::file_size(path) / (1024 * 1024)),
-                peakMiB());
+                peakKiB() / 1024);
     AppState.Db->Close();
     return 0;
 }

@@ -2,13 +2,12 @@
 // K equality lookups on the Long key and on the Text key; a unique index made over N existing
 // rows. SQLite's C API does the same in the same run. `--only PHASE` runs one phase alone, so
 // that its process's peak memory is its own.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "bench/bench_measure.h"
 #include "bench/bench_rows.h"
 #include "bench/index_sqlite_side.h"
 #include "bench/sqlite_side.h"
@@ -19,10 +18,6 @@ using namespace tabrook;
 using namespace tabrook::bench;
 
 namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double tabrookLookups(const std::string& path, int64_t rows, int64_t lookups, bool onText, uint64_t& checksum) {
     Database db = DBEngine::instance().OpenDatabase(path, true, true);
@@ -122,8 +117,6 @@ int main(int argc, char** argv) {
         std::cerr << "error: " << e.what() << "\n";
         return 1;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::cout << "peak memory: " << usage.ru_maxrss / 1024 << " MiB\n";
+    std::cout << "peak memory: " << peakKiB() / 1024 << " MiB\n";
     return 0;
 }

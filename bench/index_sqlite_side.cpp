@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "bench/bench_measure.h"
 #include "bench/bench_rows.h"
 
 namespace tabrook::bench {
@@ -14,10 +15,6 @@ namespace {
 void check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace

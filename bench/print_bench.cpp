@@ -1,15 +1,15 @@
 // tabrook-print-bench: the record printout of a large table (N records, seven fields of the
 // usual types) written as a real PDF file through Qt, and the All Tables report of a database
 // of many tables; prints the seconds, pages, file size and peak memory of each.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QPageSize>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "bench/bench_measure.h"
 #include "printing/page_grid.h"
 #include "printing/print_records.h"
 #include "printing/structure_report.h"
@@ -20,21 +20,12 @@
 #include "ui/printer.h"
 
 using namespace tabrook;
+using namespace tabrook::bench;
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void makeRecords(const std::string& path, int records) {
     Database db = DBEngine::instance().CreateDatabase(path);
@@ -84,7 +75,7 @@ void makeTables(const std::string& path, int tables) {
 
 void report(const char* what, double seconds, const std::string& pdf) {
     std::cout << what << ": " << seconds << " s, " << fs::file_size(pdf) / 1024 << " KiB PDF, peak "
-              << peakKilobytes() / 1024 << " MiB\n";
+              << peakKiB() / 1024 << " MiB\n";
 }
 
 }  // namespace
@@ -93,7 +84,15 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ui::installFontSubstitutions();
-    const int records = argc > 1 ? std::stoi(argv[1]) : 20000;
+    int records = 20000;
+    if (argc > 1) {
+        char* end = nullptr;
+        records = int(std::strtol(argv[1], &end, 10));
+        if (argc > 2 || *end != '\0' || records < 1) {
+            std::cerr << "usage: tabrook-print-bench [RECORDS]\n";
+            return 2;
+        }
+    }
     const fs::path dir =
         fs::temp_directory_path() / ("tabrook-print-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);

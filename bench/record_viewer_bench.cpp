@@ -3,7 +3,6 @@
 // generator adding N copies of a record in one transaction, against SQLite inserting the same
 // copies in one transaction. Each phase can run alone (--only) to measure its peak memory.
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "bench/bench_measure.h"
 #include "bench/bench_rows.h"
 #include "bench/tabrook_side.h"
 #include "records/rec_view.h"
@@ -26,16 +26,6 @@ using namespace tabrook::bench;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Answers every box with OK, the file dialog with the bench file, and runs `onViewer` on the
 // viewer once it is loaded, then closes it.
@@ -189,6 +179,6 @@ int main(int argc, char** argv) {
         std::filesystem::remove(sqlite);
         std::cout << "sqlite, " << rows << " copies: " << sqliteCopies(sqlite, rows) << " s\n";
     }
-    std::cout << "peak memory: " << peakKilobytes() / 1024 << " MiB\n";
+    std::cout << "peak memory: " << peakKiB() / 1024 << " MiB\n";
     return 0;
 }

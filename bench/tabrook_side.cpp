@@ -6,17 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_measure.h"
 #include "bench/bench_rows.h"
 #include "engine/dao/dao.h"
 
 namespace tabrook::bench {
-namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
 
 double tabrookInsert(const std::string& path, int64_t rows, bool indexed) {
     const auto start = std::chrono::steady_clock::now();

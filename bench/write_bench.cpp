@@ -1,14 +1,13 @@
 // tabrook-write-bench: N rows of ten fields inserted in one transaction through the recordset
 // API, then a full scan reading every field; SQLite's C API does the same in the same run.
 // Each phase can run alone (--only) so that its process's peak memory can be measured.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "bench/bench_measure.h"
 #include "bench/bench_rows.h"
 #include "bench/sqlite_side.h"
 #include "bench/tabrook_side.h"
@@ -18,12 +17,6 @@ using namespace tabrook;
 using namespace tabrook::bench;
 
 namespace {
-
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void report(const char* what, double seconds, int64_t rows) {
     std::cout << what << ": " << seconds << " s, " << static_cast<int64_t>(rows / seconds) << " rows/s\n";
@@ -79,6 +72,6 @@ int main(int argc, char** argv) {
         std::cerr << "error: " << e.what() << "\n";
         return 1;
     }
-    std::cout << "peak memory: " << peakKilobytes() / 1024 << " MiB\n";
+    std::cout << "peak memory: " << peakKiB() / 1024 << " MiB\n";
     return 0;
 }
