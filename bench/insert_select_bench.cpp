@@ -85,6 +85,7 @@ int run(const std::string& dir, const std::string& what) {
         what.size() > 15 && what.compare(what.size() - 15, 15, "-in-transaction") == 0;
     const bool del = what.rfind("tabrook-delete", 0) == 0;
     const bool joinUpdate = what.rfind("tabrook-join-update", 0) == 0;
+    const bool chained = what == "tabrook-join-update-chained";
     const std::string source = dir + (ours ? "/source.mdb" : "/source.sqlite");
     const std::string work = dir + (ours ? "/work.mdb" : "/work.sqlite");
     std::filesystem::copy_file(source, work, std::filesystem::copy_options::overwrite_existing);
@@ -98,6 +99,8 @@ int run(const std::string& dir, const std::string& what) {
         const auto start = std::chrono::steady_clock::now();
         if (inTransaction) ws.BeginTrans();
         db.Execute(del          ? "DELETE FROM Customers WHERE id MOD 2 = 0"
+                   : chained    ? "UPDATE Customers INNER JOIN Pairs ON Customers.id = Pairs.id "
+                                  "SET Customers.quantity = Customers.quantity + Pairs.code"
                    : joinUpdate ? "UPDATE Customers INNER JOIN Pairs ON Customers.id = Pairs.id "
                                   "SET Customers.quantity = Pairs.code + 1"
                    : into       ? "SELECT * INTO T3 FROM Customers"
@@ -139,7 +142,8 @@ int main(int argc, char** argv) {
             if (what == "tabrook-insert" || what == "tabrook-into" || what == "tabrook-self" ||
                 what == "tabrook-insert-in-transaction" || what == "tabrook-delete" ||
                 what == "tabrook-delete-in-transaction" || what == "tabrook-join-update" ||
-                what == "tabrook-join-update-in-transaction" || what == "sqlite-insert" ||
+                what == "tabrook-join-update-in-transaction" ||
+                what == "tabrook-join-update-chained" || what == "sqlite-insert" ||
                 what == "sqlite-into")
                 return run(argv[2], what);
         }
@@ -155,12 +159,15 @@ int main(int argc, char** argv) {
            "       tabrook-insert-select-bench run DIR "
            "tabrook-insert|tabrook-insert-in-transaction|tabrook-into|tabrook-self|\n"
            "       tabrook-delete|tabrook-delete-in-transaction|tabrook-join-update|\n"
-           "       tabrook-join-update-in-transaction|sqlite-insert|sqlite-into\n"
+           "       tabrook-join-update-in-transaction|tabrook-join-update-chained|sqlite-insert|\n"
+           "       sqlite-into\n"
            "  tabrook-self: INSERT INTO Customers SELECT * FROM Customers (its rows read\n"
            "  into the row store first)\n"
            "  tabrook-delete: DELETE FROM Customers WHERE id MOD 2 = 0\n"
            "  tabrook-join-update: UPDATE Customers INNER JOIN Pairs ON Customers.id = Pairs.id\n"
            "  SET Customers.quantity = Pairs.code + 1\n"
+           "  tabrook-join-update-chained: the same with SET Customers.quantity =\n"
+           "  Customers.quantity + Pairs.code (a SET reading a field SETs change)\n"
            "  ...-in-transaction: the statement between BeginTrans and CommitTrans\n";
     return 2;
 }

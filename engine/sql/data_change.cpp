@@ -240,6 +240,74 @@ void sortUpdates(const QueryPlan& plan, QueryContext& ctx, const std::vector<Set
     });
 }
 
+bool readsCorrelated(const Expr& e) {
+    if (e.plan && e.correlated) return true;
+    for (const ExprPtr& a : e.args)
+        if (a && readsCorrelated(*a)) return true;
+    return false;
+}
+
+void slotsRead(const Expr& e, std::vector<size_t>& slots) {
+    if (e.kind == ExprKind::Column && e.depth == 0 && e.slot >= 0 &&
+        std::find(slots.begin(), slots.end(), size_t(e.slot)) == slots.end())
+        slots.push_back(size_t(e.slot));
+    for (const ExprPtr& a : e.args)
+        if (a) slotsRead(*a, slots);
+}
+
+// The joined UPDATE of one table whose SETs read fields SETs change: the fields each joined row's
+// SETs read are sorted by its row id; then the joined rows of each stored row are taken in the
+// order they were reached, each SET reading the values the joined rows before gave that row, and
+// the row's last values go to a second spilling sort, in row id order. Nothing is written here.
+void sortChainedUpdates(const QueryPlan& plan, QueryContext& ctx, const std::vector<SetField>& sets,
+                        int target, const CodePage& codePage, Updates& u) {
+    const Source& src = plan.sources[size_t(target)];
+    u.columns.assign(1, {});
+    for (const SetField& set : sets) u.columns[0].push_back(set.column);
+    std::vector<size_t> slots;  // the slots the SETs read, in the order they are kept
+    for (const SetField& set : sets) slotsRead(*set.value, slots);
+    SpillingSorter joined(byIdKey, ctx.sortMemory / 2);
+    Env env;
+    size_t width = 0;
+    forEachRow(plan, ctx, env, [&](Env& e) {
+        const RowId id = e.rowIds[size_t(target)];
+        if (id == RowId{}) return true;  // the missing side of an outer join
+        ++u.joinedRows;
+        width = e.row.size();
+        Row r;
+        r.reserve(1 + slots.size());
+        r.push_back(Value::longInt(idKey(id)));
+        for (size_t slot : slots) r.push_back(e.row[slot]);
+        joined.add(std::move(r), id);
+        return true;
+    });
+    u.sorted.push_back(std::make_unique<SpillingSorter>(nullptr, ctx.sortMemory / 2));
+    Env row;
+    row.row.resize(width);
+    Row values;  // the id key of `current`, then each SET's value given it so far
+    RowId current{};
+    std::vector<Value> computed(sets.size());
+    joined.drain([&](Row& r, RowId id) {
+        for (size_t k = 0; k < slots.size(); ++k) row.row[slots[k]] = std::move(r[1 + k]);
+        if (id != current) {
+            if (current != RowId{}) u.sorted[0]->add(std::move(values), current);
+            values.assign(1 + sets.size(), Value());
+            values[0] = Value::longInt(idKey(id));
+            current = id;
+        } else {
+            for (size_t i = 0; i < sets.size(); ++i)  // read what was set
+                for (size_t c = 0; c < src.columns.size(); ++c)
+                    if (src.columns[c].baseColumn == sets[i].column)
+                        row.row[size_t(src.offset) + c] = values[1 + i];
+        }
+        for (size_t i = 0; i < sets.size(); ++i)
+            computed[i] = setValue(sets[i], row, ctx, codePage);
+        for (size_t i = 0; i < sets.size(); ++i) values[1 + i] = std::move(computed[i]);
+        return true;
+    });
+    if (current != RowId{}) u.sorted[0]->add(std::move(values), current);
+}
+
 // The single-table UPDATE: each row passing the filters is changed as the scan reaches it, while
 // its page is in the cache. A row keeps its id when it grows and moves; the ids changed are kept
 // so that no row is ever changed twice. A failure undoes every change of the statement.
@@ -334,7 +402,16 @@ Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterVal
         sortUpdates(*plan, ctx, sets, targetSources, codePage, u);
         return u;
     }
-    // A SET reading a field that SETs change: every row's changes are held until all are known.
+    bool correlated = false;
+    for (const SetField& set : sets) correlated = correlated || readsCorrelated(*set.value);
+    if (targetSources.size() == 1 && !correlated) {
+        QueryContext ctx{jet};
+        ctx.eval.now = statementTime();
+        sortChainedUpdates(*plan, ctx, sets, targetSources[0], codePage, u);
+        return u;
+    }
+    // SETs of several tables reading fields that SETs change, or a correlated sub-query: every
+    // row's changes are held until all are known.
     std::map<std::pair<uint32_t, RowId>, size_t> reached;  // stored row -> u.rows
     std::vector<size_t> changeOf(plan->sources.size());    // this joined row's, per source
     std::vector<std::pair<int, Value>> patched;            // slots holding a value set before

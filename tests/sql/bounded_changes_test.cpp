@@ -87,6 +87,9 @@ TEST(BoundedChanges, PastATinySortMemoryLeaveTheFileOfARunWithMemoryToSpare) {
          "SELECT Count(*) FROM P WHERE W = 'x' & (ID + " + n + ") OR W = 'x' & (ID + 2 * " + n +
              ")",
          n + "|\n"},
+        // Each joined row reads the V the one before gave its P row.
+        {"UPDATE P INNER JOIN Q ON P.ID = Q.PID SET P.V = P.V + Q.X, P.W = P.W & '+'", kRows * 2,
+         "SELECT Count(*) FROM P WHERE V = 3 * ID + 3 * " + n + " AND W LIKE '*++'", n + "|\n"},
         {"UPDATE Q INNER JOIN R ON Q.PID = R.PID SET Q.Y = 'r' & R.PID, R.Z = 'q' & Q.X", kRows * 2,
          "SELECT Count(*) FROM R WHERE Z = 'q' & (PID + " + n + ") OR Z = 'q' & (PID + 2 * " + n +
              ")",
@@ -131,6 +134,9 @@ TEST(BoundedChanges, AStatementRefusedAtItsLastRowLeavesEveryRow) {
         // Every V moves past the others; the last row's onto row 1's new value.
         {"UPDATE P INNER JOIN Q ON P.ID = Q.PID SET P.V = IIf(P.ID = " + n + ", 1 + " + n +
              ", P.ID + " + n + ")",
+         3022},
+        {"UPDATE P INNER JOIN Q ON P.ID = Q.PID SET P.V = IIf(P.ID = " + n + ", 3 + 3 * " + n +
+             ", P.V + Q.X)",
          3022},
     };
     testing::TempDir dir;
