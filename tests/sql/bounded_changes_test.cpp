@@ -29,6 +29,7 @@ void writeRows(const std::string& path) {
     db.Execute("CREATE TABLE P (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, V LONG, W TEXT(100))");
     db.Execute("CREATE UNIQUE INDEX ByV ON P (V)");
     db.Execute("CREATE TABLE Q (PID LONG, X LONG, Y TEXT(20))");
+    db.Execute("CREATE INDEX ByPID ON Q (PID)");
     db.Execute("CREATE TABLE R (PID LONG, Z TEXT(20))");
     db.Execute("CREATE TABLE C (ID LONG, PID LONG CONSTRAINT ParentOfC REFERENCES P (ID))");
     Workspace ws = DBEngine::instance().Workspaces(0);
@@ -37,13 +38,13 @@ void writeRows(const std::string& path) {
         const std::string i = std::to_string(id);
         db.Execute("INSERT INTO P VALUES (" + i + ", " + i + ", '" + std::string(60, 'w') + i +
                    "')");
-        db.Execute("INSERT INTO R VALUES (" + i + ", 'r')");
-        for (int k = 1; k <= 2; ++k)
-            db.Execute("INSERT INTO Q VALUES (" + i + ", " + std::to_string(id + k * kRows) +
-                       ", 'q')");
     }
+    const std::string n = std::to_string(kRows);
+    db.Execute("INSERT INTO R SELECT ID, 'r' FROM P");
+    db.Execute("INSERT INTO Q SELECT ID, ID + " + n + ", 'q' FROM P");
+    db.Execute("INSERT INTO Q SELECT ID, ID + 2 * " + n + ", 'q' FROM P");
     db.Execute("INSERT INTO Q VALUES (-1, 0, 'none')");
-    db.Execute("INSERT INTO C VALUES (1, " + std::to_string(kRows) + ")");
+    db.Execute("INSERT INTO C VALUES (1, " + n + ")");
     ws.CommitTrans();
     db.Close();
 }
