@@ -4,12 +4,10 @@
 #include "engine/sql/candidate_lookup.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <functional>
-#include <limits>
 #include <string>
 
+#include "engine/sql/equality_key.h"
 #include "engine/sql/expr/expr_values.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/storage/code_page.h"
@@ -19,16 +17,8 @@
 namespace tabrook::sql {
 namespace {
 
-uint64_t mix(uint64_t bits) {
-    bits ^= bits >> 33;
-    bits *= 0xFF51AFD7ED558CCDull;
-    bits ^= bits >> 33;
-    bits *= 0xC4CEB9FE1A85EC53ull;
-    return bits ^ (bits >> 33);
-}
-
 uint64_t hashBytes(const uint8_t* data, size_t size) {
-    return mix(
+    return mixBits(
         std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size)));
 }
 
@@ -80,12 +70,7 @@ uint64_t CandidateLookup::keyOf(const Value& v) {
     }
     // Numbers that compare equal have equal doubles (whole kinds and Currency alike convert
     // exactly or to the same double); -0 and 0 alike, every NaN alike (NaN = NaN holds).
-    double number = numberOf(v, "a comparison");
-    if (number == 0) number = 0;
-    if (std::isnan(number)) number = std::numeric_limits<double>::quiet_NaN();
-    uint64_t bits;
-    std::memcpy(&bits, &number, sizeof bits);
-    return bits;
+    return equalNumberBits(numberOf(v, "a comparison"));
 }
 
 void CandidateLookup::add(const Value& candidate) {

@@ -2,10 +2,7 @@
 // at most half full) and the multimap of text keys.
 #include "engine/sql/join_hash.h"
 
-#include <cmath>
-#include <cstring>
-#include <limits>
-
+#include "engine/sql/equality_key.h"
 #include "engine/storage/text_sort.h"
 #include "engine/value/engine_error.h"
 
@@ -35,21 +32,11 @@ std::optional<double> JoinHash::numberOf(const Value& v) {
 }
 
 uint64_t JoinHash::numberBits(const Value& v) {
-    double number = *numberOf(v);
-    // -0 and 0 alike, and every NaN alike.
-    if (number == 0) number = 0;
-    if (std::isnan(number)) number = std::numeric_limits<double>::quiet_NaN();
-    uint64_t bits;
-    std::memcpy(&bits, &number, sizeof bits);
-    return bits;
+    return equalNumberBits(*numberOf(v));
 }
 
 uint64_t JoinHash::hashOf(uint64_t bits) {
-    bits ^= bits >> 33;
-    bits *= 0xFF51AFD7ED558CCDull;
-    bits ^= bits >> 33;
-    bits *= 0xC4CEB9FE1A85EC53ull;
-    return bits ^ (bits >> 33);
+    return mixBits(bits);
 }
 
 std::optional<std::string> JoinHash::textKey(const Value& v, const CodePage& codePage) {
