@@ -44,18 +44,8 @@ struct ColumnDefinition {
     // The bytes the column takes in the fixed area: the width of its type, its size for fixed
     // Text and Binary, none for a Boolean (it lives in the null mask).
     size_t fixedWidth() const {
-        switch (type) {
-            case DataType::Boolean: return 0;
-            case DataType::Byte: return 1;
-            case DataType::Integer: return 2;
-            case DataType::Long:
-            case DataType::Single: return 4;
-            case DataType::Currency:
-            case DataType::Double:
-            case DataType::Date: return 8;
-            case DataType::Guid: return 16;
-            default: return length;
-        }
+        if (type == DataType::Boolean) return 0;
+        return isLongValue() ? length : size_t(fieldSizeOf(type, length));
     }
 };
 

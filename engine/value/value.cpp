@@ -7,25 +7,6 @@ namespace tabrook {
 
 bool isKnownDataType(int code) { return (code >= 1 && code <= 12) || code == 15; }
 
-int32_t fieldSizeOf(DataType type, int32_t declaredSize) {
-    switch (type) {
-        case DataType::Boolean:
-        case DataType::Byte: return 1;
-        case DataType::Integer: return 2;
-        case DataType::Long:
-        case DataType::Single: return 4;
-        case DataType::Currency:
-        case DataType::Double:
-        case DataType::Date: return 8;
-        case DataType::Guid: return 16;
-        case DataType::Memo:
-        case DataType::LongBinary: return 0;
-        case DataType::Text:
-        case DataType::Binary: return declaredSize;
-    }
-    return declaredSize;
-}
-
 const char* dataTypeName(DataType type) {
     switch (type) {
         case DataType::Boolean: return "Boolean";

@@ -35,7 +35,24 @@ const char* dataTypeName(DataType type);
 // A field's size as the definition holds it: the declared size of a Text or Binary field, the
 // fixed width of the fixed types (1 for a Boolean, though its bit lives in the null mask), 0 for
 // Memo and Long Binary.
-int32_t fieldSizeOf(DataType type, int32_t declaredSize);
+constexpr int32_t fieldSizeOf(DataType type, int32_t declaredSize) {
+    switch (type) {
+        case DataType::Boolean:
+        case DataType::Byte: return 1;
+        case DataType::Integer: return 2;
+        case DataType::Long:
+        case DataType::Single: return 4;
+        case DataType::Currency:
+        case DataType::Double:
+        case DataType::Date: return 8;
+        case DataType::Guid: return 16;
+        case DataType::Memo:
+        case DataType::LongBinary: return 0;
+        case DataType::Text:
+        case DataType::Binary: return declaredSize;
+    }
+    return declaredSize;
+}
 
 // A Replication ID: 16 bytes in stored order (Data1 u32 LE, Data2 u16 LE, Data3 u16 LE, 8 bytes).
 struct Guid {
