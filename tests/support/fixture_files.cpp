@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -29,12 +29,14 @@ std::vector<std::string> fixtureNames() {
     return names;
 }
 
+// A new folder of its own each time (mkdtemp), so that nothing a killed test left behind, such as
+// a file the read-only test made immutable, is ever met again.
 TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("tabrook-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
+    std::string pattern = (fs::temp_directory_path() / "tabrook-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder in " +
+                                 fs::temp_directory_path().string());
+    path_ = pattern;
 }
 
 TempDir::~TempDir() {
