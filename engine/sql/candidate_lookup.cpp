@@ -10,9 +10,7 @@
 #include "engine/sql/equality_key.h"
 #include "engine/sql/expr/expr_values.h"
 #include "engine/sql/expr/operators.h"
-#include "engine/storage/code_page.h"
 #include "engine/storage/text_sort.h"
-#include "engine/value/engine_error.h"
 
 namespace tabrook::sql {
 namespace {
@@ -20,24 +18,6 @@ namespace {
 uint64_t hashBytes(const uint8_t* data, size_t size) {
     return mixBits(
         std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size)));
-}
-
-// The code page 1252 bytes text comparison sorts by; a character it cannot hold as FF.
-std::string comparedBytes(const std::string& utf8) {
-    const CodePage& page = CodePage::get(1252);
-    try {
-        return page.encode(utf8);
-    } catch (const EngineError&) {
-        std::string out;
-        for (char32_t c : decodeUtf8(utf8)) {
-            try {
-                out += page.encode(encodeUtf8(std::u32string(1, c)));
-            } catch (const EngineError&) {
-                out += '\xFF';
-            }
-        }
-        return out;
-    }
 }
 
 }  // namespace
@@ -58,7 +38,7 @@ CandidateLookup::Family CandidateLookup::familyOf(const Value& v) {
 uint64_t CandidateLookup::keyOf(const Value& v) {
     switch (familyOf(v)) {
         case kText: {
-            const std::string key = textSortKey(comparedBytes(v.asText()));
+            const std::string key = textSortKey(comparedTextBytes(v.asText()));
             return hashBytes(reinterpret_cast<const uint8_t*>(key.data()), key.size());
         }
         case kBinary:

@@ -359,23 +359,6 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-// The code page 1252 bytes of a text; a character it cannot hold sorts after all others.
-std::string storedBytes(std::string_view utf8) {
-    const CodePage& page = CodePage::get(1252);
-    try {
-        return page.encode(utf8);
-    } catch (const EngineError&) {
-        std::string out;
-        for (char32_t c : decodeUtf8(utf8)) {
-            try {
-                out += page.encode(encodeUtf8(std::u32string(1, c)));
-            } catch (const EngineError&) {
-                out += '\xFF';
-            }
-        }
-        return out;
-    }
-}
 
 }  // namespace
 
@@ -419,10 +402,27 @@ std::optional<int> compareSimple(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string comparedTextBytes(std::string_view utf8) {
+    const CodePage& page = CodePage::get(1252);
+    try {
+        return page.encode(utf8);
+    } catch (const EngineError&) {
+        std::string out;
+        for (char32_t c : decodeUtf8(utf8)) {
+            try {
+                out += page.encode(encodeUtf8(std::u32string(1, c)));
+            } catch (const EngineError&) {
+                out += '\xFF';
+            }
+        }
+        return out;
+    }
+}
+
 int compareTextValues(std::string_view a, std::string_view b) {
     if (const auto simple = compareSimple(a, b)) return *simple;
     if (isAscii(a) && isAscii(b)) return compareText(a, b);
-    return compareText(storedBytes(a), storedBytes(b));
+    return compareText(comparedTextBytes(a), comparedTextBytes(b));
 }
 
 // ---- UTF-8 and case ----

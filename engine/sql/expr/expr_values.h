@@ -38,6 +38,8 @@ std::string vbaText(const Value& value, std::string_view where);
 std::string vbaNumberText(double value, int significantDigits);
 std::string vbaDateText(DateTime value);
 
+// The code page 1252 bytes text comparison sorts by; a character it cannot hold as FF (after all).
+std::string comparedTextBytes(std::string_view utf8);
 // Case-insensitive compare of UTF-8 texts in the General sort order: negative, 0 or positive.
 int compareTextValues(std::string_view a, std::string_view b);
 
