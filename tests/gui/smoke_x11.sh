@@ -44,9 +44,14 @@ use_menu Return dialog_open || fail "the Open dialog did not appear"   # Open Da
 dialog=$(xdotool search --name '^Open Database$' | head -1)
 xdotool windowfocus --sync "$dialog" 2>/dev/null; sleep 0.3
 xdotool type --delay 5 "$work/shop.mdb"; xdotool key Return
-for i in $(seq 100); do dialog_open || break; sleep 0.1; done
+# Up to 30 s each: a sanitizer build opening the file while the other tests run is slow.
+for i in $(seq 300); do dialog_open || break; sleep 0.1; done
 dialog_open && fail "the Open dialog did not close"
-for i in $(seq 50); do "$cli" tables "$work/shop.mdb" >/dev/null 2>&1 || break; sleep 0.1; done
+# Waits for the program's write lock in /proc/locks: polling with a second opener could take the
+# file just as the program opens it.
+inode=$(stat -c %i "$work/shop.mdb")
+held() { grep -q "OFDLCK.* WRITE .*:$inode " /proc/locks; }
+for i in $(seq 300); do held && break; sleep 0.1; done
 # While the program holds the file, another opener is refused with 3045.
 if "$cli" tables "$work/shop.mdb" >"$work/cli.out" 2>&1; then fail "the program does not hold the database open"; fi
 grep -q "error 3045" "$work/cli.out" || { cat "$work/cli.out"; fail "expected error 3045 from a second opener"; }
