@@ -24,8 +24,6 @@
 
 namespace tabrook::sql {
 
-DateTime statementTime();
-
 namespace {
 
 template <typename F>

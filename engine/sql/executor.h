@@ -19,6 +19,9 @@ namespace tabrook::sql {
 
 class CandidateLookup;
 
+// The local date and time a statement's Date(), Time() and Now() give, read once a statement.
+DateTime statementTime();
+
 struct QueryContext {
     JetFile& jet;
     EvalContext eval{};

@@ -9,8 +9,6 @@
 
 namespace tabrook::sql {
 
-DateTime statementTime();
-
 namespace {
 
 bool planReads(const QueryPlan& plan, uint32_t tdefPage);

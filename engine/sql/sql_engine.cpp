@@ -19,9 +19,7 @@ Statement parse(std::string_view sql) {
     return parseStatement(sql);
 }
 
-namespace {
-
-DateTime currentTime() {
+DateTime statementTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -30,6 +28,8 @@ DateTime currentTime() {
         dateTimeOf({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0});
     return DateTime{day.days + seconds / 86400.0};
 }
+
+namespace {
 
 // Whether every output is a column of the one stored source, and nothing merges rows.
 bool editable(const QueryPlan& plan) {
@@ -86,7 +86,7 @@ SelectRun runSelect(JetFile& jet, const Statement& statement, bool wantEditable,
     const SelectPtr& select = std::get<SelectPtr>(statement.body);
     Binder binder{jet, statement.parameters, parameters};
     QueryContext ctx{jet};
-    ctx.eval.now = currentTime();
+    ctx.eval.now = statementTime();
     SelectRun run;
     if (select->transform) {
         if (into)
@@ -125,10 +125,6 @@ std::string explainSelect(JetFile& jet, const Statement& statement,
     if (!select) throw EngineError(kInvalidOperation, "only a SELECT has a plan to show");
     Binder binder{jet, statement.parameters, parameters};
     return describePlan(*binder.bindSelect(**select));
-}
-
-DateTime statementTime() {
-    return currentTime();
 }
 
 }  // namespace tabrook::sql
