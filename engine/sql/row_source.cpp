@@ -1,6 +1,7 @@
 // The FROM side of the executor: each table read by its access path (a scan, or an index walked
 // for an equality, a range, a Like prefix or the ORDER BY), derived tables, nested-loop inner and
-// left joins, and the filters placed on each item.
+// left joins (a hash join's outer rows in batches when its inner table outgrows the hash), and the
+// filters placed on each item.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/index_cursor.h"
+#include "engine/sql/join_batch.h"
 #include "engine/sql/join_hash.h"
 #include "engine/sql/raw_filter.h"
 #include "engine/storage/data_page.h"
@@ -192,8 +194,12 @@ class Runner {
         : plan_(plan), ctx_(ctx), env_(env), sink_(sink) {}
 
     void run() {
+        itemBatches_.resize(plan_.from.size());
         try {
             items(0);
+            // A batch joins its rows into the next items, which may fill a later item's batch.
+            for (size_t k = 0; k < itemBatches_.size(); ++k)
+                if (itemBatches_[k] && !itemBatches_[k]->empty()) joinItemBatch(k);
         } catch (const StopRun&) {
         }
     }
@@ -230,7 +236,20 @@ class Runner {
             if (!sink_(env_)) throw StopRun{};
             return;
         }
-        node(*plan_.from[k], [&] { items(k + 1); });
+        const FromNode& item = *plan_.from[k];
+        if (joinsInBatches(item)) {
+            auto& batch = itemBatches_[k];
+            if (!batch) batch = makeBatch(item);
+            addToBatch(item, *batch);
+            if (batch->full()) joinItemBatch(k);
+            return;
+        }
+        node(item, [&] { items(k + 1); });
+    }
+
+    void joinItemBatch(size_t k) {
+        auto pairNext = [&] { items(k + 1); };
+        joinBatch(*plan_.from[k], *itemBatches_[k], pairNext, nullptr);
     }
 
     void node(const FromNode& n, Next next) {
@@ -241,18 +260,128 @@ class Runner {
             source(n, filtered, next);
             return;
         }
+        std::unique_ptr<JoinBatch> batch;
+        const bool left = n.join == FromItem::JoinType::Left;
+        bool batchMatched = false;
+        auto pairNext = [&] {
+            if (!passes(n.on, env_, ctx_)) return;
+            batchMatched = true;
+            filtered();
+        };
+        auto outerDone = [&] {
+            if (!batchMatched) {
+                nullSources(*n.right);
+                filtered();
+            }
+            batchMatched = false;
+        };
+        const Next outerDoneNext = outerDone;
         node(*n.left, [&] {
+            if (joinsInBatches(*n.right)) {
+                if (!batch) batch = makeBatch(*n.right);
+                addToBatch(*n.right, *batch);
+                if (batch->full())
+                    joinBatch(*n.right, *batch, pairNext, left ? &outerDoneNext : nullptr);
+                return;
+            }
             bool matched = false;
             node(*n.right, [&] {
                 if (!passes(n.on, env_, ctx_)) return;
                 matched = true;
                 filtered();
             });
-            if (!matched && n.join == FromItem::JoinType::Left) {
+            if (!matched && left) {
                 nullSources(*n.right);
                 filtered();
             }
         });
+        if (batch && !batch->empty())
+            joinBatch(*n.right, *batch, pairNext, left ? &outerDoneNext : nullptr);
+    }
+
+    // Whether `n` is a table read through a hash whose rows outgrew its memory: the rows that
+    // would probe it are then joined with it in batches.
+    bool joinsInBatches(const FromNode& n) {
+        if (n.kind != FromNode::Kind::Source || n.access.kind != AccessPath::Kind::Hash)
+            return false;
+        const Source& s = plan_.sources[n.source];
+        if (s.derived) return false;
+        const TableDefinition& def = ctx_.jet.tableDefinition(s.tdefPage, s.tableName);
+        return !hashedRows(n, s, def, readerFor(n, s, def), false);
+    }
+
+    std::unique_ptr<JoinBatch> makeBatch(const FromNode& n) {
+        ++ctx_.spills;
+        const DataType keyType = plan_.sources[n.source].columns[n.access.hashColumn].type;
+        return std::make_unique<JoinBatch>(keyType == DataType::Text || keyType == DataType::Memo,
+                                           ctx_.sortMemory / 2);
+    }
+
+    void addToBatch(const FromNode& n, JoinBatch& batch) {
+        Value scratch;
+        const Value& probe = evaluateInPlace(*n.access.equalKeys[0], env_, ctx_, scratch);
+        batch.add(env_, probe, ctx_.jet.codePage());
+    }
+
+    // Joins the batch's outer rows with the rows of table `n`, in the nested loop's order: for
+    // each pair, env holds both rows and `pairNext` runs if they pass n's filters; `outerDone`,
+    // when given, runs after each outer row's pairs with env holding that row. env is left as it
+    // was found.
+    void joinBatch(const FromNode& n, JoinBatch& batch, Next pairNext, const Next* outerDone) {
+        const Source& s = plan_.sources[n.source];
+        const TableDefinition& def = ctx_.jet.tableDefinition(s.tdefPage, s.tableName);
+        TableReader& reader = readerFor(n, s, def);
+        std::vector<size_t> used;
+        for (size_t i = 0; i < s.used.size(); ++i)
+            if (s.used[i] || int(i) == n.access.hashColumn) used.push_back(i);
+        const size_t keyIndex =
+            std::find(used.begin(), used.end(), size_t(n.access.hashColumn)) - used.begin();
+        auto scanRows = [&](const JoinBatch::InnerRow& visit) {
+            forEachTableRow(ctx_.jet.pager(), def,
+                            [&](RowId id, std::span<const uint8_t> bytes, uint32_t page) {
+                                reader.decoder.load(bytes, page);
+                                Row values;
+                                values.reserve(used.size());
+                                for (size_t i : used)
+                                    values.push_back(reader.decoder.value(s.columns[i].baseColumn));
+                                if (n.filtersOwnOnly) {  // a row failing them is never paired
+                                    for (size_t j = 0; j < used.size(); ++j)
+                                        env_.row[s.offset + used[j]] = values[j];
+                                    if (!passes(n.filters, env_, ctx_)) return;
+                                }
+                                visit(id, std::move(values), keyIndex);
+                            });
+        };
+        const Row savedRow = env_.row;
+        const std::vector<RowId> savedIds = env_.rowIds;
+        size_t nextOuter = 0;  // the first outer row not reached yet
+        bool open = false;     // env holds outer row nextOuter - 1, whose pairs are coming
+        auto finishBefore = [&](size_t end) {
+            if (open && outerDone) (*outerDone)();
+            open = false;
+            for (; nextOuter < end; ++nextOuter) {
+                if (!outerDone) continue;
+                batch.restore(nextOuter, env_);
+                (*outerDone)();
+            }
+        };
+        batch.join(scanRows, ctx_.sortMemory / 2, ctx_.jet.codePage(),
+                   [&](size_t outer, const Value* inner, RowId id) {
+                       if (!open || outer + 1 != nextOuter) {
+                           finishBefore(outer);
+                           batch.restore(outer, env_);
+                           nextOuter = outer + 1;
+                           open = true;
+                       }
+                       for (size_t j = 0; j < used.size(); ++j)
+                           env_.row[s.offset + used[j]] = inner[j];
+                       env_.rowIds[n.source] = id;
+                       if (passes(n.filters, env_, ctx_)) pairNext();
+                   });
+        finishBefore(batch.size());
+        batch.clear();
+        env_.row = savedRow;
+        env_.rowIds = savedIds;
     }
 
     void nullSources(const FromNode& n) {
@@ -527,6 +656,7 @@ class Runner {
     Env& env_;
     const std::function<bool(Env&)>& sink_;
     std::map<int, std::shared_ptr<ResultSet>> derived_;
+    std::vector<std::unique_ptr<JoinBatch>> itemBatches_;  // per comma item joined in batches
 };
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(JoinProbe, IndexedJoinsMatchJoinsNoIndexServes) {
 }
 
 // With too little memory for the inner rows' hash, the join goes on probing the index (or, with
-// no index, scanning the inner table) and gives the same rows.
+// no index, joins the outer rows in batches) and gives the same rows.
 TEST_F(JoinProbe, JoinsWithoutMemoryForTheHashGiveTheSameRows) {
     db.Close();
     const std::string path = dir.file("j.mdb");
@@ -176,7 +176,7 @@ TEST_F(JoinProbe, JoinsWithoutMemoryForTheHashGiveTheSameRows) {
     const char* queries[] = {
         "SELECT v.ID, p.ID FROM Visits v INNER JOIN Places p ON p.K = v.K WHERE p.ID > 30",
         "SELECT v.ID, p.Name FROM Visits v LEFT JOIN Places p ON p.K = v.K",
-        // Names have no index: a hash of Places, or a scan of it for each visit.
+        // Names have no index: a hash of Places, or the visits joined with it in batches.
         "SELECT v.ID, p.ID FROM Visits v INNER JOIN Places p ON p.Name = 'place' & v.K",
     };
     for (const char* sql : queries) {
