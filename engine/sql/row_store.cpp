@@ -1,5 +1,5 @@
 // RowStore: rows in memory until the budget is spent, then appended to an unlinked temporary
-// file in blocks (std::tmpfile, the folder the spilling sort uses), read back with pread.
+// file in blocks (openTemporaryStream, the folder the spilling sort uses), read back with pread.
 #include "engine/sql/row_store.h"
 
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/sql/spilled_row_codec.h"
+#include "engine/storage/temporary_file.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook::sql {
@@ -47,7 +48,7 @@ void RowStore::push_back(Row row) {
             ++count_;
             return;
         }
-        file_.reset(open_ ? open_() : std::tmpfile());
+        file_.reset(open_ ? open_() : openTemporaryStream());
         if (!file_) tempFileFailed("make");
         pendingFirst_ = count_;
     }

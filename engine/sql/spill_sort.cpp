@@ -1,11 +1,12 @@
-// SpillingSorter: runs in temporary files (std::tmpfile, removed when closed), each row written
-// as its row id, the length of its bytes and the bytes (spilled_row_codec).
+// SpillingSorter: runs in temporary files (openTemporaryStream, removed when closed), each row
+// written as its row id, the length of its bytes and the bytes (spilled_row_codec).
 #include "engine/sql/spill_sort.h"
 
 #include <algorithm>
 #include <queue>
 
 #include "engine/sql/spilled_row_codec.h"
+#include "engine/storage/temporary_file.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook::sql {
@@ -85,7 +86,7 @@ void SpillingSorter::sortBuffer() {
 
 void SpillingSorter::spill() {
     sortBuffer();
-    File file(std::tmpfile());
+    File file(openTemporaryStream());
     if (!file) tempFileFailed();
     putPod(file.get(), uint64_t(buffer_.size()));
     std::vector<uint8_t> bytes;

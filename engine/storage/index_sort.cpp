@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <queue>
 #include <random>
 
+#include "engine/storage/temporary_file.h"
 #include "engine/value/engine_error.h"
 
 namespace tabrook {
@@ -173,7 +173,7 @@ void IndexEntrySorter::sortBatch() {
 std::unique_ptr<VfsFile> openTemporaryFile() {
     Vfs& vfs = posixVfs();
     std::random_device device;
-    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string folder = temporaryFolder();
     for (int attempt = 0;; ++attempt) {
         const std::string path =
             folder + "/tabrook-sort-" + std::to_string(device()) + std::to_string(device());
