@@ -2,11 +2,13 @@
 # IN over an uncorrelated sub-query: SELECT Count(*) FROM A WHERE id IN (SELECT id FROM B) on two
 # tables of N rows each (Long ids in shuffled order, half of A's ids in B, no index), run by
 # tabrook-cli on a database of ours and by sqlite3 on the same rows; each the median of RUNS
-# process runs, with the peak resident memory of that run (GNU time).
+# process runs, with the peak resident memory of that run (GNU time). QUERY runs another query
+# on the same tables instead, e.g. the join no index serves:
+#   QUERY="SELECT Count(*) FROM A INNER JOIN B ON A.id = B.id" bench/run_in_subquery_bench.sh
 #
 # usage: bench/run_in_subquery_bench.sh [N]...   (default 100000 1000000)
 # environment: BUILD_DIR (default <repo>/build), RUNS (default 5), WORK (default a new temporary
-#   folder, removed at the end; a given one is kept and its databases are reused)
+#   folder, removed at the end; a given one is kept and its databases are reused), QUERY
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +27,7 @@ else
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
 fi
-query="SELECT Count(*) FROM A WHERE id IN (SELECT id FROM B)"
+query=${QUERY:-"SELECT Count(*) FROM A WHERE id IN (SELECT id FROM B)"}
 
 # Prints "seconds peak-KiB" of the median run (by time) of the command.
 median_run() {
