@@ -178,12 +178,13 @@ bool readsSlot(const Expr& e, const std::vector<bool>& slots) {
     return false;
 }
 
-// Whether each joined row's new values can be worked out on their own: no SET reads a field some
-// SET changes (a row reached again would need the values given it before), and, with several
-// tables changed, none has a relationship and none is named twice (their rows are then written
-// table by table).
+// Whether each joined row's new values can be worked out on their own: one table read (each row
+// is reached once), or no SET reads a field some SET changes (a row reached again would need the
+// values given it before) and, with several tables changed, none has a relationship and none is
+// named twice (their rows are then written table by table).
 bool setsStandAlone(JetFile& jet, const QueryPlan& plan, const std::vector<SetField>& sets,
                     const std::vector<int>& targetSources) {
+    if (plan.sources.size() == 1) return true;
     std::vector<bool> changed;
     for (const SetField& set : sets) {
         const Source& src = plan.sources[set.source];

@@ -95,6 +95,10 @@ TEST(BoundedChanges, PastATinySortMemoryLeaveTheFileOfARunWithMemoryToSpare) {
          "SELECT Count(*) FROM R WHERE Z = 'q' & (PID + " + n + ") OR Z = 'q' & (PID + 2 * " + n +
              ")",
          n + "|\n"},
+        // A correlated sub-query in a SET of one table.
+        {"UPDATE P SET W = (SELECT Max(X) FROM Q WHERE Q.PID = P.ID) & '/' & V WHERE ID > 10",
+         kRows - 10, "SELECT Count(*) FROM P WHERE W = (ID + 2 * " + n + ") & '/' & V",
+         std::to_string(kRows - 10) + "|\n"},
         // The Q row without an R row counts too.
         {"UPDATE Q LEFT JOIN R ON Q.PID = R.PID SET Q.Y = 'seen', R.Z = 'left' WHERE Q.X >= 0",
          kRows * 2 + 1, "SELECT Count(*) FROM Q WHERE Y = 'seen'",
