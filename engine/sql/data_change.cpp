@@ -264,7 +264,15 @@ void sortChainedUpdates(const QueryPlan& plan, QueryContext& ctx, const std::vec
     u.columns.assign(1, {});
     for (const SetField& set : sets) u.columns[0].push_back(set.column);
     std::vector<size_t> slots;  // the slots the SETs read, in the order they are kept
-    for (const SetField& set : sets) slotsRead(*set.value, slots);
+    bool correlated = false;
+    for (const SetField& set : sets) {
+        slotsRead(*set.value, slots);
+        correlated = correlated || readsCorrelated(*set.value);
+    }
+    if (correlated) {  // a correlated sub-query may read any slot
+        slots.clear();
+        for (size_t slot = 0; slot < plan.slotCount; ++slot) slots.push_back(slot);
+    }
     SpillingSorter joined(byIdKey, ctx.sortMemory / 2);
     Env env;
     size_t width = 0;
@@ -401,16 +409,14 @@ Updates findUpdates(JetFile& jet, const Statement& statement, const ParameterVal
         sortUpdates(*plan, ctx, sets, targetSources, codePage, u);
         return u;
     }
-    bool correlated = false;
-    for (const SetField& set : sets) correlated = correlated || readsCorrelated(*set.value);
-    if (targetSources.size() == 1 && !correlated) {
+    if (targetSources.size() == 1) {
         QueryContext ctx{jet};
         ctx.eval.now = statementTime();
         sortChainedUpdates(*plan, ctx, sets, targetSources[0], codePage, u);
         return u;
     }
-    // SETs of several tables reading fields that SETs change, or a correlated sub-query: every
-    // row's changes are held until all are known.
+    // SETs of several tables reading fields that SETs change: every row's changes are held until
+    // all are known.
     std::map<std::pair<uint32_t, RowId>, size_t> reached;  // stored row -> u.rows
     std::vector<size_t> changeOf(plan->sources.size());    // this joined row's, per source
     std::vector<std::pair<int, Value>> patched;            // slots holding a value set before

@@ -95,6 +95,13 @@ TEST(BoundedChanges, PastATinySortMemoryLeaveTheFileOfARunWithMemoryToSpare) {
          "SELECT Count(*) FROM R WHERE Z = 'q' & (PID + " + n + ") OR Z = 'q' & (PID + 2 * " + n +
              ")",
          n + "|\n"},
+        // A correlated sub-query reading the W the joined row before gave its P row: IDs ending
+        // in 0 get '2' and then '0' (the second reach sees the '2'), the others '0' and then '2'.
+        {"UPDATE P INNER JOIN Q ON P.ID = Q.PID SET P.W = P.W & (SELECT Count(*) FROM Q AS Q2 "
+         "WHERE Q2.PID = P.ID AND Right(P.W, 1) = '0')",
+         kRows * 2,
+         "SELECT Count(*) FROM P WHERE IIf(ID MOD 10 = 0, W LIKE '*w*20', W LIKE '*w*02')",
+         n + "|\n"},
         // A correlated sub-query in a SET of one table.
         {"UPDATE P SET W = (SELECT Max(X) FROM Q WHERE Q.PID = P.ID) & '/' & V WHERE ID > 10",
          kRows - 10, "SELECT Count(*) FROM P WHERE W = (ID + 2 * " + n + ") & '/' & V",
