@@ -15,10 +15,18 @@
 namespace tabrook {
 namespace {
 
+// Eight bytes at a time: their high bits gathered, no early exit, so the loop stays branch-free.
 bool isAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<uint8_t>(c) >= 0x80) return false;
-    return true;
+    const char* at = text.data();
+    size_t left = text.size();
+    uint64_t bits = 0;
+    for (; left >= 8; at += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        bits |= word;
+    }
+    for (; left > 0; ++at, --left) bits |= static_cast<uint8_t>(*at);
+    return (bits & 0x8080808080808080ull) == 0;
 }
 
 // Owns an iconv descriptor.

@@ -43,13 +43,17 @@ void appendLittleEndian(T value, std::vector<uint8_t>& out) {
     putLittleEndian(value, out.data() + at);
 }
 
-void checkKind(const ColumnDefinition& column, const Value& value) {
-    const Value::Kind wanted = column.isLongValue() ? Value::Kind::Binary : kindOfType(column.type);
-    if (value.kind() == wanted) return;
+[[noreturn]] [[gnu::noinline]] void throwWrongKind(const ColumnDefinition& column,
+                                                   const Value& value) {
     std::string text = "field \"" + column.name + "\" (" + dataTypeName(column.type) +
                        ") cannot hold a " + kindName(value.kind()) + " value";
     if (column.isLongValue()) text += "; it takes its stored long-value field as Binary";
     throw EngineError(err::TypeMismatch, text);
+}
+
+inline void checkKind(const ColumnDefinition& column, const Value& value) {
+    const Value::Kind wanted = column.isLongValue() ? Value::Kind::Binary : kindOfType(column.type);
+    if (value.kind() != wanted) throwWrongKind(column, value);
 }
 
 // Appends the stored bytes of a non-null, non-Boolean value to `out`.

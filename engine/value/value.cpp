@@ -26,25 +26,6 @@ const char* dataTypeName(DataType type) {
     return "unknown type";
 }
 
-Value::Kind kindOfType(DataType type) {
-    switch (type) {
-        case DataType::Boolean: return Value::Kind::Boolean;
-        case DataType::Byte: return Value::Kind::Byte;
-        case DataType::Integer: return Value::Kind::Integer;
-        case DataType::Long: return Value::Kind::Long;
-        case DataType::Currency: return Value::Kind::Currency;
-        case DataType::Single: return Value::Kind::Single;
-        case DataType::Double: return Value::Kind::Double;
-        case DataType::Date: return Value::Kind::Date;
-        case DataType::Binary:
-        case DataType::LongBinary: return Value::Kind::Binary;
-        case DataType::Text:
-        case DataType::Memo: return Value::Kind::Text;
-        case DataType::Guid: return Value::Kind::Guid;
-    }
-    return Value::Kind::Null;
-}
-
 void Value::throwWrongKind(Kind wanted) const {
     static const char* const names[] = {"Null",   "Boolean", "Byte", "Integer", "Long",   "Currency",
                                         "Single", "Double",  "Date", "Text",    "Binary", "GUID"};

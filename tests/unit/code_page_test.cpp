@@ -74,6 +74,24 @@ TEST(CodePage, DecodesAndEncodesMixedText) {
     EXPECT_EQ(cp.encode(""), "");
 }
 
+// Plain ASCII takes a quick path: one byte past 0x7F anywhere, in a word or in the tail after
+// the last whole word, sends the text through the tables.
+TEST(CodePage, OneByteOutsideAsciiAnywhereIsConverted) {
+    const CodePage& cp = CodePage::get(1252);
+    for (size_t length = 1; length <= 20; ++length)
+        for (size_t at = 0; at < length; ++at) {
+            std::string stored(length, 'a'), text(length, 'a');
+            stored[at] = '\xE9';
+            text.replace(at, 1, "\u00E9");
+            EXPECT_EQ(cp.decode(stored), text) << length << " bytes, at " << at;
+            EXPECT_EQ(cp.encode(text), stored) << length << " bytes, at " << at;
+            std::vector<uint8_t> appended;
+            cp.encodeAppend(text, appended);
+            EXPECT_EQ(std::string(appended.begin(), appended.end()), stored);
+            EXPECT_EQ(cp.encodedLength(text), length);
+        }
+}
+
 TEST(CodePage, CharacterOutsideTheCodePageIsNamed) {
     struct Case {
         int codePage;
