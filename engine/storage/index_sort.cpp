@@ -140,6 +140,14 @@ void IndexEntrySorter::sortBatch() {
     auto bytesOf = [&](const Record& r) {
         return std::span<const uint8_t>(arena_.data() + r.at, r.length);
     };
+    // A batch that came in order (rows copied in the index's key order) needs no sort.
+    const auto outOfOrder = std::adjacent_find(
+        records_.begin(), records_.end(),
+        [&](const Record& a, const Record& b) { return compareBytes(bytesOf(a), bytesOf(b)) > 0; });
+    if (outOfOrder == records_.end()) {
+        sorted_ = true;
+        return;
+    }
     // Keys of one index often share a long start: the heads are taken after the common prefix.
     const auto first = bytesOf(records_.front());
     size_t common = first.size();

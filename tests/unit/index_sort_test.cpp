@@ -41,25 +41,32 @@ TEST(IndexEntrySorter, GivesSortedEntriesInMemoryAndFromSpilledRuns) {
         bool spills;
     } cases[] = {{0, 1 << 20, false},   {1, 1 << 20, false}, {3000, 1 << 20, false},
                  {3000, 1 << 17, true}, {3000, 4096, true},  {20000, 16384, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.entries) + " entries, budget " + std::to_string(c.budget));
-        const auto entries = randomEntries(c.entries, uint32_t(c.entries + c.budget));
-        IndexEntrySorter sorter(c.budget);
-        for (const auto& entry : entries) sorter.add(entry, flagOf(entry));
-        auto expected = entries;
-        std::sort(expected.begin(), expected.end());
-        for (int reading = 0; reading < 2; ++reading) {
-            std::vector<std::vector<uint8_t>> got;
-            bool flagsRight = true;
-            sorter.forEach([&](std::span<const uint8_t> entry, bool flag) {
-                got.emplace_back(entry.begin(), entry.end());
-                flagsRight = flagsRight && flag == flagOf(got.back());
-            });
-            ASSERT_EQ(got, expected) << "reading " << reading;
-            EXPECT_TRUE(flagsRight);
+    // Entries that come in order (rows copied by the key) skip the sort; one out of place must not.
+    enum class Order { Shuffled, Ascending, OneOutOfPlace };
+    for (const auto& c : cases)
+        for (const Order order : {Order::Shuffled, Order::Ascending, Order::OneOutOfPlace}) {
+            SCOPED_TRACE(std::to_string(c.entries) + " entries, budget " +
+                         std::to_string(c.budget) + ", order " + std::to_string(int(order)));
+            auto entries = randomEntries(c.entries, uint32_t(c.entries + c.budget));
+            if (order != Order::Shuffled) std::sort(entries.begin(), entries.end());
+            if (order == Order::OneOutOfPlace && entries.size() > 1)
+                std::rotate(entries.begin(), entries.begin() + 1, entries.end());
+            IndexEntrySorter sorter(c.budget);
+            for (const auto& entry : entries) sorter.add(entry, flagOf(entry));
+            auto expected = entries;
+            std::sort(expected.begin(), expected.end());
+            for (int reading = 0; reading < 2; ++reading) {
+                std::vector<std::vector<uint8_t>> got;
+                bool flagsRight = true;
+                sorter.forEach([&](std::span<const uint8_t> entry, bool flag) {
+                    got.emplace_back(entry.begin(), entry.end());
+                    flagsRight = flagsRight && flag == flagOf(got.back());
+                });
+                ASSERT_EQ(got, expected) << "reading " << reading;
+                EXPECT_TRUE(flagsRight);
+            }
+            EXPECT_EQ(sorter.runsWritten() > 0, c.spills) << sorter.runsWritten() << " runs";
         }
-        EXPECT_EQ(sorter.runsWritten() > 0, c.spills) << sorter.runsWritten() << " runs";
-    }
 }
 
 TEST(BulkTree, BuildWritesThePagesOfTheInMemoryPlan) {
