@@ -154,8 +154,12 @@ struct RecordsetState : std::enable_shared_from_this<RecordsetState> {
 
     // The decoder holding the current record (3021 without one, 3167 when it is deleted).
     const RowDecoder& currentRow();
-    // The same once checkOpen has run.
-    const RowDecoder& loadedRow();
+    // The same once checkOpen has run; the decoder at once when it holds the current record.
+    const RowDecoder& loadedRow() {
+        if (loadedPosition == position && hasCurrent()) return *decoder;
+        return loadRow();
+    }
+    const RowDecoder& loadRow();  // reads the current record into the decoder (or throws)
     // 3420 once closed; after a rollback, drops the rows the rollback removed.
     void checkOpen() {
         if (!open || !(result || fileUnchanged())) recheckOpen();

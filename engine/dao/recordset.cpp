@@ -118,7 +118,7 @@ const RowDecoder& RecordsetState::currentRow() {
     return loadedRow();
 }
 
-const RowDecoder& RecordsetState::loadedRow() {
+const RowDecoder& RecordsetState::loadRow() {
     if (currentDeleted) throw EngineError(kRecordDeleted, "the current record was deleted");
     if (!hasCurrent()) noCurrentRecord();
     if (loadedPosition != position) {
