@@ -20,9 +20,7 @@ void dateThroughText(Value& value) {
         return;
     }
     if (!std::isfinite(days) || std::fabs(days) >= 1e9) return;
-    const DateParts parts = datePartsOf(value.asDate());
-    if (parts.year < minDateYear || parts.year > maxDateYear) return;
-    value = Value::date(dateTimeOf(parts));
+    if (const auto rounded = throughDateParts(value.asDate())) value = Value::date(*rounded);
 }
 
 }  // namespace

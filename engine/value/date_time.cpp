@@ -100,6 +100,16 @@ DateTime dateTimeOf(const DateParts& p) {
     return DateTime{day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time};
 }
 
+std::optional<DateTime> throughDateParts(DateTime value) {
+    static const int64_t firstDay = daysFromCivil(minDateYear, 1, 1) - epochOffset;
+    static const int64_t lastDay = daysFromCivil(maxDateYear, 12, 31) - epochOffset;
+    int64_t day = 0, seconds = 0;
+    splitDays(value.days, day, seconds);
+    if (day < firstDay || day > lastDay) return std::nullopt;
+    const double time = static_cast<double>(seconds) / static_cast<double>(secondsPerDay);
+    return DateTime{day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time};
+}
+
 bool hasTime(DateTime value) {
     if (!std::isfinite(value.days) || std::fabs(value.days) >= 0x1p52) return false;
     int64_t day = 0, seconds = 0;

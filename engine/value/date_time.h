@@ -3,6 +3,8 @@
 // absolute value of the fraction: -1.25 is 1899-12-29 06:00:00, -0.5 is 1899-12-30 12:00:00.
 #pragma once
 
+#include <optional>
+
 #include "engine/value/value.h"
 
 namespace tabrook {
@@ -24,6 +26,11 @@ DateParts datePartsOf(DateTime value);
 // The value of a date and time; throws EngineError (ConversionFailed) for an invalid date or time
 // (Feb 30, 24:00:00, a year outside 100..9999).
 DateTime dateTimeOf(const DateParts& parts);
+
+// dateTimeOf(datePartsOf(value)) without the calendar: the value rounded to whole seconds, or
+// nullopt where that year is outside 100..9999 (where dateTimeOf refuses). For a finite value with
+// |days| < 1e9.
+std::optional<DateTime> throughDateParts(DateTime value);
 
 // Whether the value carries a time of day (after rounding to seconds).
 bool hasTime(DateTime value);

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "engine/value/date_time.h"
 #include "engine/value/engine_error.h"
@@ -165,4 +167,26 @@ TEST(ValueDateTime, ValuesOutsideTheCalendarAreRejected) {
     EXPECT_FALSE(isDateInRange(DateTime{2958466}));   // 10000-01-01
     EXPECT_TRUE(isDateInRange(DateTime{-657434.5}));  // 0100-01-01 12:00
     EXPECT_TRUE(isDateInRange(DateTime{2958465.5}));
+}
+
+// throughDateParts gives what the calendar route gives, bit for bit, or nothing where that route
+// refuses the year: across the range and past its ends, at times that round up into the next day.
+TEST(ValueDateTime, ThroughDatePartsMatchesTheCalendarRoute) {
+    std::vector<double> values = {
+        0.0,       -0.0,        0.5,       -0.5,      -1.9999999, 0.9999999,       1e-7,
+        -657434.0, -657434.999, -657435.0, 2958465.0, 2958465.99, 2958465.9999999, 2958466.0,
+        -1e9 + 1,  1e9 - 1,     36000.25,  -36522.75};
+    std::mt19937 random(1900);
+    std::uniform_real_distribution<double> days(-700000, 3000000);
+    for (int i = 0; i < 100000; ++i) values.push_back(days(random));
+    for (const double value : values) {
+        const DateParts parts = datePartsOf(DateTime{value});
+        const bool inRange = parts.year >= minDateYear && parts.year <= maxDateYear;
+        const std::optional<DateTime> got = throughDateParts(DateTime{value});
+        ASSERT_EQ(got.has_value(), inRange) << value;
+        if (!inRange) continue;
+        const double expected = dateTimeOf(parts).days;
+        ASSERT_EQ(got->days, expected) << value;
+        ASSERT_EQ(std::signbit(got->days), std::signbit(expected)) << value;
+    }
 }
