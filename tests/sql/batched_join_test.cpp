@@ -7,12 +7,8 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
-#include "engine/sql/executor.h"
-#include "engine/sql/sql_engine.h"
-#include "engine/storage/jet_file.h"
-#include "engine/storage/vfs.h"
-#include "engine/value/text_form.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/query_run.h"
 
 namespace tabrook {
 namespace {
@@ -46,27 +42,6 @@ class BatchedJoin : public ::testing::Test {
         }
         ws.CommitTrans();
         db.Close();
-    }
-
-    struct Run {
-        std::vector<std::string> rows;
-        size_t spills = 0;
-    };
-    Run run(const std::string& sql, size_t memory) {
-        auto jet = JetFile::open(posixVfs(), path, true);
-        const sql::Statement statement = sql::parse(sql);
-        sql::Binder binder{*jet, statement.parameters, {}};
-        auto plan = binder.bindSelect(*std::get<sql::SelectPtr>(statement.body));
-        sql::QueryContext ctx{*jet};
-        ctx.sortMemory = memory;
-        Run result;
-        for (const sql::Row& r : sql::runQuery(*plan, ctx).rows) {
-            std::string line;
-            for (const Value& v : r) line += textOf(v) + "|";
-            result.rows.push_back(line);
-        }
-        result.spills = ctx.spills;
-        return result;
     }
 
     testing::TempDir dir;
@@ -116,12 +91,12 @@ TEST_F(BatchedJoin, EveryKindOfJoinGivesTheRowsOfAHashAndOfTheNestedLoop) {
     };
     for (const auto& [hashed, nested] : cases) {
         SCOPED_TRACE(hashed);
-        const Run roomy = run(hashed, size_t(1) << 30);
+        const auto roomy = testing::runSelect(path, hashed, size_t(1) << 30);
         EXPECT_EQ(roomy.spills, 0u);
         ASSERT_FALSE(roomy.rows.empty());
-        EXPECT_EQ(roomy.rows, run(nested, size_t(1) << 30).rows);
+        EXPECT_EQ(roomy.rows, testing::runSelect(path, nested, size_t(1) << 30).rows);
         // 3,000 bytes: a few outer rows a batch, the pairs spilled to temporary files.
-        const Run tight = run(hashed, 3000);
+        const auto tight = testing::runSelect(path, hashed, 3000);
         EXPECT_GT(tight.spills, 0u);
         EXPECT_EQ(tight.rows, roomy.rows);
     }

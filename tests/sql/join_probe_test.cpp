@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
-#include "engine/sql/executor.h"
-#include "engine/sql/sql_engine.h"
-#include "engine/storage/jet_file.h"
-#include "engine/storage/vfs.h"
 #include "engine/value/text_form.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/query_run.h"
 
 namespace tabrook {
 namespace {
@@ -159,19 +156,7 @@ TEST_F(JoinProbe, JoinsWithoutMemoryForTheHashGiveTheSameRows) {
     db.Close();
     const std::string path = dir.file("j.mdb");
     auto run = [&](const std::string& sql, size_t memory) {
-        auto jet = JetFile::open(posixVfs(), path, true);
-        const sql::Statement statement = sql::parse(sql);
-        sql::Binder binder{*jet, statement.parameters, {}};
-        auto plan = binder.bindSelect(*std::get<sql::SelectPtr>(statement.body));
-        sql::QueryContext ctx{*jet};
-        ctx.sortMemory = memory;
-        std::vector<std::string> rows;
-        for (const sql::Row& r : sql::runQuery(*plan, ctx).rows) {
-            std::string line;
-            for (const Value& v : r) line += textOf(v) + "|";
-            rows.push_back(line);
-        }
-        return rows;
+        return testing::runSelect(path, sql, memory).rows;
     };
     const char* queries[] = {
         "SELECT v.ID, p.ID FROM Visits v INNER JOIN Places p ON p.K = v.K WHERE p.ID > 30",

@@ -1,5 +1,5 @@
-// GROUP BY, DISTINCT, UNION, ORDER BY, TOP and crosstabs with rows that outgrow the memory given to the
-// query: the groups past the budget, or the rows to deduplicate, sort or count before a cut, go
+// GROUP BY, DISTINCT, UNION, ORDER BY, TOP and crosstabs with rows that outgrow the memory given to
+// the query: the groups past the budget, or the rows to deduplicate, sort or count before a cut, go
 // through temporary files and come back merged, so the rows (their order, every aggregate
 // including First and Last, HAVING, which of equal rows is kept, the ties TOP keeps) are those of
 // a run with memory to spare.
@@ -11,13 +11,8 @@
 #include <vector>
 
 #include "engine/dao/dao.h"
-#include "engine/sql/executor.h"
-#include "engine/sql/sql_engine.h"
-#include "engine/sql/transform.h"
-#include "engine/storage/jet_file.h"
-#include "engine/storage/vfs.h"
-#include "engine/value/text_form.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/query_run.h"
 
 namespace tabrook {
 namespace {
@@ -45,23 +40,9 @@ class SpilledRows : public ::testing::Test {
     // The rows of `sql` run with `memory` bytes for its groups; `spilled` says whether they
     // went to temporary files.
     std::vector<std::string> run(const std::string& sql, size_t memory, bool& spilled) {
-        auto jet = JetFile::open(posixVfs(), path, true);
-        const sql::Statement statement = sql::parse(sql);
-        sql::Binder binder{*jet, statement.parameters, {}};
-        const sql::SelectStmt& select = *std::get<sql::SelectPtr>(statement.body);
-        sql::QueryContext ctx{*jet};
-        ctx.sortMemory = memory;
-        const sql::ResultSet result = select.transform
-                                          ? sql::runTransform(binder, select, ctx)
-                                          : sql::runQuery(*binder.bindSelect(select), ctx);
-        spilled = ctx.spills > 0;
-        std::vector<std::string> rows;
-        for (const sql::Row& r : result.rows) {
-            std::string line;
-            for (const Value& v : r) line += textOf(v) + "|";
-            rows.push_back(line);
-        }
-        return rows;
+        testing::QueryRun run = testing::runSelect(path, sql, memory);
+        spilled = run.spills > 0;
+        return std::move(run.rows);
     }
 
     testing::TempDir dir;
