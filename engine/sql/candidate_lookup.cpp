@@ -1,9 +1,10 @@
 // CandidateLookup: keys as = compares values (numbers of every kind by their value as a double,
 // text by a hash of its sort key), a sorted vector of them, and the exact test of each candidate
-// found under a probe's key.
+// found under a probe's key; past the budget the same from the candidates' pages on file.
 #include "engine/sql/candidate_lookup.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,18 @@ namespace {
 uint64_t hashBytes(const uint8_t* data, size_t size) {
     return mixBits(
         std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size)));
+}
+
+// What a candidate held in memory costs: the value, its key entry and the text or bytes it owns.
+size_t heldBytesOf(const Value& v) {
+    size_t n = sizeof(Value) + sizeof(std::pair<uint64_t, uint32_t>);
+    if (v.kind() == Value::Kind::Text && v.asText().size() > 15) n += v.asText().size();
+    if (v.kind() == Value::Kind::Binary) n += v.asBinary().size();
+    return n;
+}
+
+bool equalHolds(const Value& probe, const Value& candidate) {
+    return isTrue(applyBinary(BinaryOp::Equal, probe, candidate));
 }
 
 }  // namespace
@@ -60,9 +73,42 @@ void CandidateLookup::add(const Value& candidate) {
     }
     families_ |= familyOf(candidate);
     values_.push_back(candidate);
+    ++count_;
+    heldBytes_ += heldBytesOf(candidate);
+    if (heldBytes_ > memoryBytes_) writeRun();
+}
+
+void CandidateLookup::writeRun() {
+    keys_.clear();
+    keys_.reserve(values_.size());
+    for (size_t i = 0; i < values_.size(); ++i) keys_.emplace_back(keyOf(values_[i]), uint32_t(i));
+    std::sort(keys_.begin(), keys_.end());
+    auto run = std::make_unique<CandidatePages>(openPages_);
+    const size_t first = count_ - values_.size();
+    for (const auto& [key, i] : keys_) run->append(key, uint32_t(first + i), values_[i]);
+    run->finish();
+    runs_.push_back(std::move(run));
+    values_.clear();
+    keys_.clear();
+    heldBytes_ = 0;
 }
 
 void CandidateLookup::seal() {
+    if (!runs_.empty()) {
+        if (!values_.empty()) writeRun();
+        std::vector<Value>().swap(values_);
+        std::vector<std::pair<uint64_t, uint32_t>>().swap(keys_);
+        // Equal keys keep the order their candidates came in: within a run by index, across
+        // runs by position.
+        if (runs_.size() == 1) {
+            pages_ = std::move(runs_[0]);
+            pages_->setCacheBytes(memoryBytes_);
+        } else {
+            pages_ = CandidatePages::merge(std::move(runs_), openPages_, memoryBytes_);
+        }
+        runs_.clear();
+        return;
+    }
     // With candidates of more than one family every probe is compared with each in turn.
     if (families_ & (families_ - 1)) return;
     keys_.reserve(values_.size());
@@ -72,22 +118,44 @@ void CandidateLookup::seal() {
 
 Value CandidateLookup::linearAnyEqual(const Value& probe) const {
     for (const Value& c : values_) {
-        if (isTrue(applyBinary(BinaryOp::Equal, probe, c))) return Value::boolean(true);
+        if (equalHolds(probe, c)) return Value::boolean(true);
     }
-    return sawNull_ ? Value() : Value::boolean(false);
+    return unmatched();
+}
+
+Value CandidateLookup::linearAnyEqualOnFile(const Value& probe) const {
+    uint32_t decided = UINT32_MAX;  // the first position whose comparison is true or fails
+    std::exception_ptr failure;
+    pages_->forEach([&](uint32_t position) { return position < decided; },
+                    [&](uint32_t position, const Value& c) {
+                        try {
+                            if (!equalHolds(probe, c)) return;
+                            failure = nullptr;
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                        decided = position;
+                    });
+    if (failure) std::rethrow_exception(failure);
+    return decided != UINT32_MAX ? Value::boolean(true) : unmatched();
 }
 
 Value CandidateLookup::anyEqual(const Value& probe) const {
-    if (probe.isNull()) return values_.empty() && !sawNull_ ? Value::boolean(false) : Value();
-    if (values_.empty()) return sawNull_ ? Value() : Value::boolean(false);
-    if (families_ != familyOf(probe)) return linearAnyEqual(probe);
+    if (probe.isNull()) return count_ == 0 && !sawNull_ ? Value::boolean(false) : Value();
+    if (count_ == 0) return unmatched();
+    if (families_ != familyOf(probe))
+        return pages_ ? linearAnyEqualOnFile(probe) : linearAnyEqual(probe);
     const uint64_t key = keyOf(probe);
+    if (pages_) {
+        const bool found =
+            pages_->anyUnder(key, [&](const Value& c) { return equalHolds(probe, c); });
+        return found ? Value::boolean(true) : unmatched();
+    }
     auto at = std::lower_bound(keys_.begin(), keys_.end(), std::pair(key, uint32_t(0)));
     for (; at != keys_.end() && at->first == key; ++at) {
-        if (isTrue(applyBinary(BinaryOp::Equal, probe, values_[at->second])))
-            return Value::boolean(true);
+        if (equalHolds(probe, values_[at->second])) return Value::boolean(true);
     }
-    return sawNull_ ? Value() : Value::boolean(false);
+    return unmatched();
 }
 
 Value CandidateLookup::allNotEqual(const Value& probe) const {

@@ -26,11 +26,12 @@ std::shared_ptr<ResultSet> subqueryRows(const Expr& e, const Env& env, QueryCont
     return rows;
 }
 
-// The candidates of an uncorrelated sub-query's first column, run once and kept keyed.
+// The candidates of an uncorrelated sub-query's first column, run once and kept keyed (on file
+// past half the sort memory).
 const CandidateLookup& candidateLookup(const Expr& e, const Env& env, QueryContext& ctx) {
     auto found = ctx.lookups.find(&e);
     if (found != ctx.lookups.end()) return *found->second;
-    auto lookup = std::make_shared<CandidateLookup>();
+    auto lookup = std::make_shared<CandidateLookup>(ctx.sortMemory / 2);
     RunOptions options;
     options.outer = &env;
     options.sink = [&](Row& row) { lookup->add(row[0]); };

@@ -1,6 +1,7 @@
 // IN / NOT IN / = ANY / <> ALL over an uncorrelated sub-query (candidates looked up by key) give,
 // on generated rows of every number kind and of texts differing in case and accents, with Nulls,
-// the answers of the same sub-query made correlated (each candidate compared in turn).
+// the answers of the same sub-query made correlated (each candidate compared in turn), with memory
+// to spare and with a sort memory so small that the candidates are kept on file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "engine/dao/dao.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/query_text.h"
+#include "tests/support/sort_memory_scope.h"
 
 namespace tabrook {
 namespace {
@@ -62,39 +64,44 @@ TEST(InSubqueryLookup, GivesTheAnswersOfComparingEachCandidate) {
     const Pair pairs[] = {{"L", "D"}, {"D", "C"}, {"C", "I"}, {"B", "S"},
                           {"I", "L"}, {"S", "D"}, {"T", "T"}, {"L", "L"}};
     const char* const forms[] = {"%p IN (%q)", "%p NOT IN (%q)", "%p = ANY (%q)", "%p <> ALL (%q)"};
-    for (const Pair& pair : pairs) {
-        std::string all;
-        for (const char* form : forms) {
-            for (const char* where : {"", " WHERE %c Is Not Null"}) {
-                auto query = [&](const std::string& extra) {
-                    std::string e = form, w = where;
-                    e.replace(e.find("%p"), 2, pair.probe);
-                    if (!w.empty()) w.replace(w.find("%c"), 2, pair.candidate);
-                    if (!extra.empty()) w += w.empty() ? " WHERE " + extra : " AND " + extra;
-                    e.replace(e.find("%q"), 2,
-                              std::string("SELECT ") + pair.candidate + " FROM H" + w);
-                    return "SELECT ID, " + e + " FROM G";
-                };
-                SCOPED_TRACE(query(""));
-                const std::string text = testing::queryText(db, query(""));
-                const std::string linear = testing::queryText(db, query("G.ID = G.ID"));
-                if (text != linear) {
-                    const size_t at =
-                        std::mismatch(text.begin(), text.end(), linear.begin(), linear.end())
-                            .first -
-                        text.begin();
-                    const size_t line = text.rfind('\n', at) + 1;
-                    ADD_FAILURE() << "looked up: " << text.substr(line, text.find('\n', at) - line)
-                                  << ", compared in turn: "
-                                  << linear.substr(line, linear.find('\n', at) - line);
+    for (const size_t memory : {sql::sortMemoryBytes(), size_t(4096)}) {
+        SCOPED_TRACE("sort memory " + std::to_string(memory));
+        const testing::SortMemoryScope scope(memory);
+        for (const Pair& pair : pairs) {
+            std::string all;
+            for (const char* form : forms) {
+                for (const char* where : {"", " WHERE %c Is Not Null"}) {
+                    auto query = [&](const std::string& extra) {
+                        std::string e = form, w = where;
+                        e.replace(e.find("%p"), 2, pair.probe);
+                        if (!w.empty()) w.replace(w.find("%c"), 2, pair.candidate);
+                        if (!extra.empty()) w += w.empty() ? " WHERE " + extra : " AND " + extra;
+                        e.replace(e.find("%q"), 2,
+                                  std::string("SELECT ") + pair.candidate + " FROM H" + w);
+                        return "SELECT ID, " + e + " FROM G";
+                    };
+                    SCOPED_TRACE(query(""));
+                    const std::string text = testing::queryText(db, query(""));
+                    const std::string linear = testing::queryText(db, query("G.ID = G.ID"));
+                    if (text != linear) {
+                        const size_t at =
+                            std::mismatch(text.begin(), text.end(), linear.begin(), linear.end())
+                                .first -
+                            text.begin();
+                        const size_t line = text.rfind('\n', at) + 1;
+                        ADD_FAILURE()
+                            << "looked up: " << text.substr(line, text.find('\n', at) - line)
+                            << ", compared in turn: "
+                            << linear.substr(line, linear.find('\n', at) - line);
+                    }
+                    all += text;
                 }
-                all += text;
             }
+            // The rows meet every outcome: true, false and Null.
+            EXPECT_NE(all.find("|-1|"), std::string::npos) << pair.probe << " " << pair.candidate;
+            EXPECT_NE(all.find("|0|"), std::string::npos) << pair.probe << " " << pair.candidate;
+            EXPECT_NE(all.find("||"), std::string::npos) << pair.probe << " " << pair.candidate;
         }
-        // The rows meet every outcome: true, false and Null.
-        EXPECT_NE(all.find("|-1|"), std::string::npos) << pair.probe << " " << pair.candidate;
-        EXPECT_NE(all.find("|0|"), std::string::npos) << pair.probe << " " << pair.candidate;
-        EXPECT_NE(all.find("||"), std::string::npos) << pair.probe << " " << pair.candidate;
     }
     db.Close();
 }
