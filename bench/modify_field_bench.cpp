@@ -111,10 +111,12 @@ int main(int argc, char** argv) {
         argc > 2 ? std::filesystem::path(argv[2])
                  : std::filesystem::temp_directory_path() / "tabrook-modify-bench";
     const bool keep = argc > 3 && std::string(argv[3]) == "--keep";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // Only the two files made here are replaced and removed, never the rest of the folder.
+    const bool madeFolder = std::filesystem::create_directories(folder);
     const std::string mdb = (folder / "modify.mdb").string(),
                       sqlite = (folder / "modify.sqlite").string();
+    std::filesystem::remove(mdb);
+    std::filesystem::remove(sqlite);
     const double fillTabrook = tabrookInsert(mdb, rows, true);
     const double fillSqlite = sqliteInsert(sqlite, rows, true);
     std::printf("filled %lld rows (primary key and a name index): tabrook %.2f s, sqlite %.2f s\n",
@@ -127,6 +129,11 @@ int main(int argc, char** argv) {
         tabrookSeconds, sqliteSeconds, tabrookSeconds / sqliteSeconds);
     std::printf("file sizes: tabrook %.1f MB, sqlite %.1f MB\n",
                 std::filesystem::file_size(mdb) / 1e6, std::filesystem::file_size(sqlite) / 1e6);
-    if (!keep) std::filesystem::remove_all(folder);
+    if (!keep) {
+        std::filesystem::remove(mdb);
+        std::filesystem::remove(sqlite);
+        std::error_code notEmpty;
+        if (madeFolder) std::filesystem::remove(folder, notEmpty);  // only while it is empty
+    }
     return 0;
 }
