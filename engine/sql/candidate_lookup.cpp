@@ -83,30 +83,36 @@ void CandidateLookup::writeRun() {
     keys_.reserve(values_.size());
     for (size_t i = 0; i < values_.size(); ++i) keys_.emplace_back(keyOf(values_[i]), uint32_t(i));
     std::sort(keys_.begin(), keys_.end());
-    auto run = std::make_unique<CandidatePages>(openPages_);
+    if (!runs_) runs_ = std::make_unique<CandidatePages>(openPages_);
     const size_t first = count_ - values_.size();
-    for (const auto& [key, i] : keys_) run->append(key, uint32_t(first + i), values_[i]);
-    run->finish();
-    runs_.push_back(std::move(run));
+    // The values are read in key order, far apart in memory: ask for them a few ahead.
+    constexpr size_t kAhead = 16;
+    for (size_t j = 0; j < keys_.size(); ++j) {
+        if (j + kAhead < keys_.size()) __builtin_prefetch(&values_[keys_[j + kAhead].second]);
+        const auto [key, i] = keys_[j];
+        runs_->append(key, uint32_t(first + i), values_[i]);
+    }
+    runs_->finish();
+    runEnds_.push_back(runs_->pageCount());
     values_.clear();
     keys_.clear();
     heldBytes_ = 0;
 }
 
 void CandidateLookup::seal() {
-    if (!runs_.empty()) {
+    if (runs_) {
         if (!values_.empty()) writeRun();
         std::vector<Value>().swap(values_);
         std::vector<std::pair<uint64_t, uint32_t>>().swap(keys_);
         // Equal keys keep the order their candidates came in: within a run by index, across
         // runs by position.
-        if (runs_.size() == 1) {
-            pages_ = std::move(runs_[0]);
+        if (runEnds_.size() == 1) {
+            pages_ = std::move(runs_);
             pages_->setCacheBytes(memoryBytes_);
         } else {
-            pages_ = CandidatePages::merge(std::move(runs_), openPages_, memoryBytes_);
+            pages_ = CandidatePages::merge(*runs_, runEnds_, openPages_, memoryBytes_);
+            runs_.reset();
         }
-        runs_.clear();
         return;
     }
     // With candidates of more than one family every probe is compared with each in turn.

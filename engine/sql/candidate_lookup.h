@@ -1,9 +1,9 @@
 // CandidateLookup: the values of an uncorrelated sub-query's column, gathered once for
 // x IN (SELECT ...), x = ANY (...) and x <> ALL (...). Candidates are keyed so that every c with
 // x = c true shares x's key: a probe tests only the few candidates under its key instead of all.
-// Past a memory budget the candidates held are sorted by key into a run of CandidatePages (a
-// temporary file read a page at a time) whenever they fill it, and the runs are merged into one;
-// the answers are the same either way.
+// Past a memory budget the candidates held are sorted by key into a run of CandidatePages (pages
+// of a temporary file, read one at a time) whenever they fill it, and the runs are merged into
+// one; the answers are the same either way.
 #pragma once
 
 #include <cstdint>
@@ -64,9 +64,11 @@ class CandidateLookup {
     bool sawNull_ = false;
     uint8_t families_ = 0;
     std::vector<std::pair<uint64_t, uint32_t>> keys_;  // (key, index into values_), by key
-    // Past the budget: runs by key, each entry with its place in the order the candidates came;
-    // then the one they merge into.
-    std::vector<std::unique_ptr<CandidatePages>> runs_;
+    // Past the budget: runs by key, one after another in one file, each entry with its place in
+    // the order the candidates came (runEnds_: where each ends, in pages); then the one they
+    // merge into.
+    std::unique_ptr<CandidatePages> runs_;
+    std::vector<size_t> runEnds_;
     std::unique_ptr<CandidatePages> pages_;
 };
 

@@ -44,35 +44,51 @@ void CandidatePages::setCacheBytes(size_t bytes) {
     cache_ = std::vector<CachedPage>(std::max<size_t>(1, bytes / kPageBytes));
 }
 
-std::unique_ptr<CandidatePages> CandidatePages::merge(
-    std::vector<std::unique_ptr<CandidatePages>> runs, const OpenFile& open, size_t cacheBytes) {
+std::unique_ptr<CandidatePages> CandidatePages::merge(const CandidatePages& runs,
+                                                      const std::vector<size_t>& runEnds,
+                                                      const OpenFile& open, size_t cacheBytes) {
     auto merged = std::make_unique<CandidatePages>(open, cacheBytes);
     struct Cursor {
-        const CandidatePages* run;
-        size_t page;
-        uint32_t entry;
+        size_t page, end;
+        uint32_t entry = 0;
+        std::vector<uint8_t> bytes;  // the page `page`
         Loaded loaded;
         uint64_t key() const { return loaded.key(entry); }
         uint32_t position() const { return loaded.position(entry); }
     };
-    auto after = [](const Cursor& a, const Cursor& b) {  // the heap's "less": a comes out later
-        if (a.key() != b.key()) return a.key() > b.key();
-        return a.position() > b.position();
+    std::vector<Cursor> cursors;
+    cursors.reserve(runEnds.size());
+    auto read = [&](Cursor& c) {
+        runs.readPage(c.page, c.bytes);
+        c.loaded = {c.bytes.data(), runs.pages_[c.page].count};
+        c.entry = 0;
     };
-    std::priority_queue<Cursor, std::vector<Cursor>, decltype(after)> heap(after);
-    for (const auto& run : runs)
-        if (!run->pages_.empty()) heap.push({run.get(), 0, 0, run->load(0)});
+    size_t start = 0;
+    for (const size_t end : runEnds) {
+        if (start < end) {
+            cursors.push_back({start, end});
+            read(cursors.back());
+        }
+        start = end;
+    }
+    auto after = [&](size_t a, size_t b) {  // the heap's "less": cursor a's entry comes later
+        const Cursor &x = cursors[a], &y = cursors[b];
+        if (x.key() != y.key()) return x.key() > y.key();
+        return x.position() > y.position();
+    };
+    std::priority_queue<size_t, std::vector<size_t>, decltype(after)> heap(after);
+    for (size_t i = 0; i < cursors.size(); ++i) heap.push(i);
     while (!heap.empty()) {
-        Cursor c = heap.top();
+        const size_t i = heap.top();
         heap.pop();
+        Cursor& c = cursors[i];
         merged->appendEncoded(c.key(), c.position(), c.loaded.valueBytes(c.entry),
                               c.loaded.valueSize(c.entry));
         if (++c.entry == c.loaded.count) {
-            if (++c.page == c.run->pages_.size()) continue;
-            c.entry = 0;
-            c.loaded = c.run->load(c.page);
+            if (++c.page == c.end) continue;
+            read(c);
         }
-        heap.push(c);
+        heap.push(i);
     }
     merged->finish();
     return merged;
@@ -137,26 +153,26 @@ void CandidatePages::writePage() {
 }
 
 CandidatePages::Loaded CandidatePages::load(size_t page) const {
-    const Page& p = pages_[page];
     CachedPage& slot = cache_[page % cache_.size()];
     if (slot.page != page) {
         slot.page = SIZE_MAX;
-        slot.bytes.resize(p.bytes);
-        const int fd = fileno(file_.get());
-        size_t done = 0;
-        while (done < p.bytes) {
-            const ssize_t n =
-                ::pread(fd, slot.bytes.data() + done, p.bytes - done, off_t(p.offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) tempFileFailed("read");
-            done += size_t(n);
-        }
+        readPage(page, slot.bytes);
         slot.page = page;
     }
-    Loaded loaded;
-    loaded.base = slot.bytes.data();
-    loaded.count = p.count;
-    return loaded;
+    return {slot.bytes.data(), pages_[page].count};
+}
+
+void CandidatePages::readPage(size_t page, std::vector<uint8_t>& into) const {
+    const Page& p = pages_[page];
+    into.resize(p.bytes);
+    const int fd = fileno(file_.get());
+    size_t done = 0;
+    while (done < p.bytes) {
+        const ssize_t n = ::pread(fd, into.data() + done, p.bytes - done, off_t(p.offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) tempFileFailed("read");
+        done += size_t(n);
+    }
 }
 
 }  // namespace tabrook::sql

@@ -28,9 +28,11 @@ class CandidatePages {
     // Up to about `cacheBytes` of pages read are kept (at least one page).
     explicit CandidatePages(const OpenFile& open = nullptr, size_t cacheBytes = 0);
 
-    // The entries of runs in (key, position) order: runs whose positions do not overlap, each in
-    // key order, make one in which equal keys keep the order of their positions.
-    static std::unique_ptr<CandidatePages> merge(std::vector<std::unique_ptr<CandidatePages>> runs,
+    // The entries of the runs on `runs` (each in key order, ending where `runEnds` says, in pages;
+    // later runs' positions after earlier ones') in one, in which equal keys keep the order of
+    // their positions.
+    static std::unique_ptr<CandidatePages> merge(const CandidatePages& runs,
+                                                 const std::vector<size_t>& runEnds,
                                                  const OpenFile& open, size_t cacheBytes);
 
     // Entries come in key order; `position` is the candidate's place in the order they came.
@@ -38,7 +40,7 @@ class CandidatePages {
     void append(uint64_t key, uint32_t position, const Value& value);
     // The same with the value as appendRowBytes gives it.
     void appendEncoded(uint64_t key, uint32_t position, const uint8_t* bytes, size_t size);
-    // Writes the last page; call once, after the last append.
+    // Writes the page being filled: after the last append, and at the end of each run.
     void finish();
 
     // Calls test(value) for the candidates under `key`, in the order they came, until it returns
@@ -90,7 +92,8 @@ class CandidatePages {
             return load<uint32_t>(base + 12 * size_t(count) + 4 * size_t(i));
         }
     };
-    Loaded load(size_t page) const;
+    Loaded load(size_t page) const;  // through the cache
+    void readPage(size_t page, std::vector<uint8_t>& into) const;
     void writePage();
 
     std::unique_ptr<std::FILE, FileCloser> file_;

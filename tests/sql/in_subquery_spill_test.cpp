@@ -84,21 +84,22 @@ TEST(CandidatePages, GiveEveryEntryUnderAKeyInTheOrderItCameAcrossPages) {
 TEST(CandidatePages, MergeRunsInKeyOrderWithEqualKeysInTheOrderOfTheirPositions) {
     // Three runs of the keys 0..99, one to four entries each (several pages a run), the later
     // runs' positions after the earlier ones'; each value is its position.
-    std::vector<std::unique_ptr<sql::CandidatePages>> runs;
+    sql::CandidatePages runs;
+    std::vector<size_t> runEnds;
     std::vector<std::vector<uint32_t>> under(100);
     uint32_t position = 0;
     for (int r = 0; r < 3; ++r) {
-        auto run = std::make_unique<sql::CandidatePages>();
         for (uint64_t key = 0; key < 100; ++key) {
             for (uint64_t copy = 0; copy <= (key + uint64_t(r)) % 4; ++copy, ++position) {
                 under[key].push_back(position);
-                run->append(key, position, Value::longInt(int32_t(position)));
+                runs.append(key, position, Value::longInt(int32_t(position)));
             }
         }
-        run->finish();
-        runs.push_back(std::move(run));
+        runs.finish();
+        runEnds.push_back(runs.pageCount());
     }
-    const auto merged = sql::CandidatePages::merge(std::move(runs), nullptr, 1 << 16);
+    ASSERT_GT(runEnds[0], 1u);
+    const auto merged = sql::CandidatePages::merge(runs, runEnds, nullptr, 1 << 16);
     EXPECT_GT(merged->pageCount(), 3u);
     for (uint64_t key = 0; key < 100; ++key) {
         SCOPED_TRACE(key);
@@ -256,54 +257,40 @@ class InSubqueryPastSortMemory : public ::testing::Test {
 };
 
 TEST_F(InSubqueryPastSortMemory, GivesTheRowsOfARunWithMemoryToSpare) {
-    struct Case {
-        const char* query;
-        // Small enough that the look-up spills, not so small that each of M's rows is a run.
-        size_t tinyMemory;
-    };
-    const Case cases[] = {
-        {"SELECT ID, B IN (SELECT C FROM K), I IN (SELECT D FROM K), L IN (SELECT S FROM K), "
-         "D IN (SELECT B FROM K), C IN (SELECT L FROM K), S IN (SELECT I FROM K), "
-         "D IN (SELECT CDate(D) FROM K) FROM P",
-         64},
-        {"SELECT ID, D IN (SELECT C FROM K WHERE ID <> 3), C = ANY (SELECT D FROM K WHERE ID <> "
-         "3), "
-         "D IN (SELECT S FROM K WHERE ID <> 3), S <> ALL (SELECT S FROM K WHERE ID <> 3) FROM P",
-         64},
-        {"SELECT ID, T IN (SELECT T FROM K WHERE ID < 3), T NOT IN (SELECT T FROM K WHERE ID <> "
-         "3), "
-         "T IN (SELECT T FROM K) FROM P",
-         64},
-        {"SELECT ID, L IN (SELECT D FROM K), L NOT IN (SELECT D FROM K), L <> ALL (SELECT C FROM "
-         "K) "
-         "FROM P",
-         64},
-        {"SELECT ID FROM P WHERE L NOT IN (SELECT L FROM K)", 64},
-        {"SELECT ID FROM P WHERE L NOT IN (SELECT L FROM K WHERE L Is Not Null)", 64},
-        {"SELECT ID, L IN (SELECT D FROM K WHERE ID > 9), T <> ALL (SELECT T FROM K WHERE ID > 9) "
-         "FROM P",
-         64},
-        {"SELECT ID FROM P WHERE '200' IN (SELECT L FROM K)", 64},
-        {"SELECT ID FROM P WHERE T IN (SELECT L FROM K)", 64},
+    const char* const queries[] = {
+        "SELECT ID, B IN (SELECT C FROM K), I IN (SELECT D FROM K), L IN (SELECT S FROM K), "
+        "D IN (SELECT B FROM K), C IN (SELECT L FROM K), S IN (SELECT I FROM K), "
+        "D IN (SELECT CDate(D) FROM K) FROM P",
+        "SELECT ID, D IN (SELECT C FROM K WHERE ID <> 3), C = ANY (SELECT D FROM K WHERE ID "
+        "<> 3), D IN (SELECT S FROM K WHERE ID <> 3), S <> ALL (SELECT S FROM K WHERE ID <> 3) "
+        "FROM P",
+        "SELECT ID, T IN (SELECT T FROM K WHERE ID < 3), T NOT IN (SELECT T FROM K WHERE ID "
+        "<> 3), T IN (SELECT T FROM K) FROM P",
+        "SELECT ID, L IN (SELECT D FROM K), L NOT IN (SELECT D FROM K), L <> ALL (SELECT C "
+        "FROM K) FROM P",
+        "SELECT ID FROM P WHERE L NOT IN (SELECT L FROM K)",
+        "SELECT ID FROM P WHERE L NOT IN (SELECT L FROM K WHERE L Is Not Null)",
+        "SELECT ID, L IN (SELECT D FROM K WHERE ID > 9), T <> ALL (SELECT T FROM K WHERE ID > 9) "
+        "FROM P",
+        "SELECT ID FROM P WHERE '200' IN (SELECT L FROM K)",
+        "SELECT ID FROM P WHERE T IN (SELECT L FROM K)",
         // Mixed kinds: numbers that come first answer before the text that cannot be compared
         // is reached; the text coming first is a type mismatch.
-        {"SELECT ID FROM P WHERE ID < 3 AND L IN (SELECT L FROM K WHERE ID < 3 UNION ALL SELECT T "
-         "FROM K)",
-         64},
-        {"SELECT ID FROM P WHERE ID < 3 AND L IN (SELECT T FROM K UNION ALL SELECT L FROM K)", 64},
-        {"SELECT ID FROM P WHERE '1' IN (SELECT L FROM K WHERE ID = 1 UNION ALL SELECT T FROM K)",
-         64},
+        "SELECT ID FROM P WHERE ID < 3 AND L IN (SELECT L FROM K WHERE ID < 3 UNION ALL SELECT T "
+        "FROM K)",
+        "SELECT ID FROM P WHERE ID < 3 AND L IN (SELECT T FROM K UNION ALL SELECT L FROM K)",
+        "SELECT ID FROM P WHERE '1' IN (SELECT L FROM K WHERE ID = 1 UNION ALL SELECT T FROM K)",
         // Runs of 500 equal keys.
-        {"SELECT ID, ID / 2 IN (SELECT N FROM M), 'WORD' & ID IN (SELECT T FROM M), "
-         "ID * 1.5 NOT IN (SELECT N FROM M WHERE N > 3) FROM P",
-         16384},
-        {"SELECT Count(*) FROM M WHERE N IN (SELECT ID / 2 FROM M WHERE ID < 7)", 64},
+        "SELECT ID, ID / 2 IN (SELECT N FROM M), 'WORD' & ID IN (SELECT T FROM M), "
+        "ID * 1.5 NOT IN (SELECT N FROM M WHERE N > 3) FROM P",
+        "SELECT Count(*) FROM M WHERE N IN (SELECT ID / 2 FROM M WHERE ID < 7)",
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.query);
-        const std::string spare = rowsOf(c.query);
-        testing::SortMemoryScope tiny(c.tinyMemory);
-        EXPECT_EQ(rowsOf(c.query), spare);
+    for (const char* query : queries) {
+        SCOPED_TRACE(query);
+        const std::string spare = rowsOf(query);
+        // Every candidate a run of its own, all in one file.
+        testing::SortMemoryScope tiny(64);
+        EXPECT_EQ(rowsOf(query), spare);
     }
 }
 
