@@ -14,7 +14,6 @@
 #include "engine/dao/dao.h"
 #include "engine/sql/candidate_lookup.h"
 #include "engine/sql/candidate_pages.h"
-#include "engine/sql/sort_memory.h"
 #include "engine/value/engine_error.h"
 #include "engine/value/text_form.h"
 #include "tests/support/fixture_files.h"
@@ -315,14 +314,21 @@ class TmpdirScope {
 TEST_F(InSubqueryPastSortMemory, ATemporaryFolderThatIsMissingIsError3183) {
     const std::string query = "SELECT Count(*) FROM P WHERE L IN (SELECT N FROM M)";
     const std::string spare = rowsOf(query);
+    testing::SortMemoryScope tiny(4096);
     {
-        testing::SortMemoryScope tiny(4096);
-        {
-            const TmpdirScope missing(dir_.file("missing"));
-            EXPECT_EQ(rowsOf(query), "error 3183");
+        const TmpdirScope missing(dir_.file("missing"));
+        try {
+            testing::queryText(db_, query);
+            FAIL() << "no error";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.number, 3183);
+            EXPECT_NE(std::string(e.what()).find("temporary file of a sub-query's candidates"),
+                      std::string::npos)
+                << e.what();
         }
-        EXPECT_EQ(rowsOf(query), spare);
     }
+    // The database is as it was, and the same query runs once the folder is back.
+    EXPECT_EQ(rowsOf(query), spare);
 }
 
 }  // namespace
