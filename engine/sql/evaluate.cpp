@@ -37,6 +37,7 @@ const CandidateLookup& candidateLookup(const Expr& e, const Env& env, QueryConte
     options.sink = [&](Row& row) { lookup->add(row[0]); };
     runQuery(*e.plan, ctx, options);
     lookup->seal();
+    if (lookup->spilled()) ++ctx.spills;
     return *ctx.lookups.emplace(&e, std::move(lookup)).first->second;
 }
 

@@ -1,8 +1,8 @@
 // IN look-ups past their memory: the candidates' pages give every entry under a key in the order
 // it came, across page boundaries; a look-up kept on file answers every probe as one held in memory
 // does (numbers of every kind, accents and case, Nulls, empty sets, mixed kinds and the comparison
-// that fails first); queries with a tiny sort memory give the rows they give with memory to spare;
-// and a temporary file that cannot be made or written is error 3183.
+// that fails first); queries with a tiny sort memory give the rows they give with memory to spare
+// and count the look-up as a spill; and a temporary file that cannot be made or written is 3183.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "engine/value/engine_error.h"
 #include "engine/value/text_form.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/query_run.h"
 #include "tests/support/query_text.h"
 #include "tests/support/sort_memory_scope.h"
 
@@ -291,6 +292,17 @@ TEST_F(InSubqueryPastSortMemory, GivesTheRowsOfARunWithMemoryToSpare) {
         testing::SortMemoryScope tiny(64);
         EXPECT_EQ(rowsOf(query), spare);
     }
+}
+
+TEST_F(InSubqueryPastSortMemory, CountsAsASpillOnlyPastTheBudget) {
+    db_.Close();
+    const std::string query = "SELECT Count(*) FROM P WHERE L IN (SELECT N FROM M)";
+    const testing::QueryRun roomy = testing::runSelect(dir_.file("in.mdb"), query, 64 << 20);
+    const testing::QueryRun tight = testing::runSelect(dir_.file("in.mdb"), query, 4096);
+    EXPECT_EQ(roomy.spills, 0u);
+    EXPECT_EQ(tight.spills, 1u);
+    EXPECT_EQ(tight.rows, roomy.rows);
+    db_ = DBEngine::instance().OpenDatabase(dir_.file("in.mdb"));
 }
 
 // Sets TMPDIR for the scope, putting back what it was.
