@@ -29,7 +29,8 @@ struct QueryContext {
     // The candidates of uncorrelated IN / = ANY / <> ALL sub-queries, gathered once.
     std::map<const Expr*, std::shared_ptr<const CandidateLookup>> lookups{};
     size_t sortMemory = sortMemoryBytes();  // bytes of rows a sort holds before it spills to a file
-    size_t spills = 0;  // GROUP BYs, DISTINCTs, UNIONs and sorts whose rows outgrew sortMemory
+    // GROUP BYs, DISTINCTs, UNIONs, sorts, joins in batches and IN look-ups that outgrew sortMemory
+    size_t spills = 0;
 };
 
 // The row being evaluated: every source's slots, the aggregates of its group, the enclosing
