@@ -17,6 +17,7 @@
 #include "engine/value/engine_error.h"
 #include "engine/value/text_form.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/tmpdir_scope.h"
 #include "tests/support/query_run.h"
 #include "tests/support/query_text.h"
 #include "tests/support/sort_memory_scope.h"
@@ -305,23 +306,7 @@ TEST_F(InSubqueryPastSortMemory, CountsAsASpillOnlyPastTheBudget) {
     db_ = DBEngine::instance().OpenDatabase(dir_.file("in.mdb"));
 }
 
-// Sets TMPDIR for the scope, putting back what it was.
-class TmpdirScope {
-  public:
-    explicit TmpdirScope(const std::string& folder) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TmpdirScope() {
-        if (old_)
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
+using testing::TmpdirScope;
 
 TEST_F(InSubqueryPastSortMemory, ATemporaryFolderThatIsMissingIsError3183) {
     const std::string query = "SELECT Count(*) FROM P WHERE L IN (SELECT N FROM M)";

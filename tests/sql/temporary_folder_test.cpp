@@ -14,29 +14,14 @@
 #include "engine/storage/index_sort.h"
 #include "engine/value/engine_error.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/tmpdir_scope.h"
 
 namespace tabrook {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets TMPDIR for the scope, putting back what it was.
-class TmpdirScope {
-  public:
-    explicit TmpdirScope(const std::string& folder) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TmpdirScope() {
-        if (old_)
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
+using testing::TmpdirScope;
 
 // How many of this process's open files are removed files of `folder`.
 int openRemovedFilesIn(const fs::path& folder) {
