@@ -79,9 +79,37 @@ void SpillingSorter::cutBuffer() {
 }
 
 void SpillingSorter::sortBuffer() {
-    if (!less_) return;
+    if (!less_ || sortByPrefix()) return;
     std::stable_sort(buffer_.begin(), buffer_.end(),
                      [&](const auto& a, const auto& b) { return less_(a.first, b.first); });
+}
+
+// The rows' prefixes and positions sorted together, stable, then the rows moved into that order.
+bool SpillingSorter::sortByPrefix() {
+    if (!prefix_ || buffer_.size() < 2) return false;
+    struct Keyed {
+        uint64_t high, low;
+        uint32_t at;
+        bool exact;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(buffer_.size());
+    for (size_t i = 0; i < buffer_.size(); ++i) {
+        const auto prefix = prefix_(buffer_[i].first);
+        if (!prefix) return false;
+        keyed.push_back({prefix->high, prefix->low, uint32_t(i), prefix->exact});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        if (a.exact && b.exact) return false;
+        return less_(buffer_[a.at].first, buffer_[b.at].first);
+    });
+    std::vector<std::pair<Row, RowId>> sorted;
+    sorted.reserve(buffer_.size());
+    for (const Keyed& k : keyed) sorted.push_back(std::move(buffer_[k.at]));
+    buffer_.swap(sorted);
+    return true;
 }
 
 void SpillingSorter::spill() {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/sql/result_set.h"
@@ -21,6 +22,20 @@ class SpillingSorter {
   public:
     using Less = std::function<bool(const Row&, const Row&)>;
     explicit SpillingSorter(Less less, size_t memoryBytes = size_t(64) << 20);
+
+    // An order-preserving summary of a row's place: a row whose key (high, then low) is less
+    // than another's sorts before it, and rows `less` finds equal have equal keys. Rows with
+    // equal keys are compared by `less`, unless both keys are `exact` (then the rows are equal).
+    struct SortPrefix {
+        uint64_t high;
+        uint64_t low;
+        bool exact;
+    };
+    // Nothing for a row it cannot summarise: a batch holding one is sorted by `less` alone.
+    using Prefix = std::function<std::optional<SortPrefix>(const Row&)>;
+    // Batches are sorted on the rows' prefixes first, an array apart from the rows, so that most
+    // comparisons read no row.
+    void setPrefix(Prefix prefix) { prefix_ = std::move(prefix); }
 
     void add(Row row, RowId id);
     // Only the first `n` rows in order, and those tied with the n-th, will be read: the others
@@ -40,7 +55,10 @@ class SpillingSorter {
     void spill();
     void cutBuffer();
 
+    bool sortByPrefix();
+
     Less less_;
+    Prefix prefix_;
     size_t memoryBytes_;
     size_t bufferedBytes_ = 0;
     size_t keep_ = SIZE_MAX;
