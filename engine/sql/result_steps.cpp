@@ -2,12 +2,11 @@
 #include "engine/sql/result_steps.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
-#include "engine/sql/expr/expr_values.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/planner.h"
+#include "engine/sql/sort_prefix.h"
 
 namespace tabrook::sql {
 
@@ -83,50 +82,13 @@ SpillingSorter::Less orderLess(const QueryPlan& plan, bool sorted) {
     return [&plan](const Row& a, const Row& b) { return compareKeys(plan, a, b) < 0; };
 }
 
-// An ORDER BY key's value in 64 bits that compare as the values sort: Null first (0), then
-// numbers of every kind by value (their double's bits, reordered; -0 as 0), reversed for a
-// descending key. Nothing for text, binary, GUID and NaN. `exact`: equal bits mean equal values
-// (not so for Currency, whose double may round).
-std::optional<uint64_t> sortBits(const Value& v, bool descending, bool& exact) {
-    uint64_t key = 0;
-    exact = true;
-    if (!v.isNull()) {
-        if (!isNumberKind(v.kind())) return std::nullopt;
-        double d = numberOf(v, "a sort");
-        if (std::isnan(d)) return std::nullopt;
-        if (d == 0) d = 0;
-        const uint64_t bits = std::bit_cast<uint64_t>(d);
-        key = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);  // above Null's 0
-        exact = v.kind() != Value::Kind::Currency;
-    }
-    return descending ? ~key : key;
-}
-
-// The first two ORDER BY keys as the sorter's prefix; the first must have its bits, the second
-// counts when it has. The prefix decides when every key is in it, exactly.
 SpillingSorter::Prefix orderPrefix(const QueryPlan& plan) {
-    if (plan.order.empty()) return nullptr;
-    auto at = [&plan](size_t i) {
+    std::vector<std::pair<size_t, bool>> keys;
+    for (size_t i = 0; i < plan.order.size(); ++i) {
         const OrderKey& k = plan.order[i];
-        return k.expr ? plan.outputs.size() + i : size_t(k.output);
-    };
-    const size_t first = at(0), second = plan.order.size() > 1 ? at(1) : 0;
-    const bool firstDescending = plan.order[0].descending;
-    const bool secondDescending = plan.order.size() > 1 && plan.order[1].descending;
-    const size_t keys = plan.order.size();
-    return [=](const Row& row) -> std::optional<SpillingSorter::SortPrefix> {
-        bool exact = false;
-        const auto high = sortBits(row[first], firstDescending, exact);
-        if (!high) return std::nullopt;
-        SpillingSorter::SortPrefix prefix{*high, 0, exact && keys == 1};
-        if (keys < 2) return prefix;
-        bool lowExact = false;
-        if (const auto low = sortBits(row[second], secondDescending, lowExact)) {
-            prefix.low = *low;
-            prefix.exact = exact && lowExact && keys == 2;
-        }
-        return prefix;
-    };
+        keys.emplace_back(k.expr ? plan.outputs.size() + i : size_t(k.output), k.descending);
+    }
+    return keyPrefix(std::move(keys));
 }
 
 }  // namespace
@@ -165,7 +127,11 @@ DistinctStep::DistinctStep(size_t outputs, QueryContext& ctx, ResultStep& next)
               return false;
           },
           ctx.sortMemory),
-      next_(next) {}
+      next_(next) {
+    std::vector<std::pair<size_t, bool>> keys;
+    for (size_t i = 0; i < outputs; ++i) keys.emplace_back(i, false);
+    sorter_.setPrefix(keyPrefix(std::move(keys)));
+}
 
 bool DistinctStep::add(Row& row, RowId id) {
     sorter_.add(std::move(row), id);

@@ -2,16 +2,21 @@
 // DISTINCT, UNION, ORDER BY (skipped when an index gave the order) and TOP [PERCENT] with ties,
 // through the steps of result_steps.h as the rows come.
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
+#include "engine/sql/equality_key.h"
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/aggregates.h"
+#include "engine/sql/expr/expr_values.h"
 #include "engine/sql/expr/operators.h"
 #include "engine/sql/planner.h"
 #include "engine/sql/result_steps.h"
+#include "engine/sql/sort_prefix.h"
 #include "engine/sql/spill_sort.h"
+#include "engine/storage/text_sort.h"
 
 namespace tabrook::sql {
 namespace {
@@ -26,10 +31,50 @@ struct RowLess {
     }
 };
 
+// Group keys hashed so that keys compareForSort finds equal hash alike: numbers of every kind by
+// value, text by its sort key, binary and GUID by their bytes.
+struct GroupKeyHash {
+    size_t operator()(const Row& key) const {
+        uint64_t h = key.size();
+        for (const Value& v : key) h = mixBits(h ^ valueHash(v));
+        return size_t(h);
+    }
+    static uint64_t bytesHash(const void* data, size_t size) {
+        return std::hash<std::string_view>{}(
+            std::string_view(static_cast<const char*>(data), size));
+    }
+    static uint64_t valueHash(const Value& v) {
+        switch (v.kind()) {
+            case Value::Kind::Null:
+                return 0x9E3779B97F4A7C15ull;
+            case Value::Kind::Text: {
+                const std::string key = textSortKey(comparedTextBytes(v.asText()));
+                return bytesHash(key.data(), key.size());
+            }
+            case Value::Kind::Binary:
+                return bytesHash(v.asBinary().data(), v.asBinary().size());
+            case Value::Kind::Guid:
+                return bytesHash(v.asGuid().bytes.data(), v.asGuid().bytes.size());
+            default:
+                return equalNumberBits(numberOf(v, "a grouping"));
+        }
+    }
+};
+
+struct GroupKeyEqual {
+    bool operator()(const Row& a, const Row& b) const {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (compareForSort(a[i], b[i]) != 0) return false;
+        return true;
+    }
+};
+
 struct Group {
     Row representative;
     std::vector<std::unique_ptr<Aggregator>> aggregates;
 };
+using Groups = std::unordered_map<Row, Group, GroupKeyHash, GroupKeyEqual>;
 
 // Roughly the bytes a row of values holds.
 size_t rowBytes(const Row& row) {
@@ -58,7 +103,7 @@ void produceGroups(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
                    ResultStep& into) {
     Env env;
     env.outer = options.outer;
-    std::map<Row, Group, RowLess> groups;
+    Groups groups;          // put in key order once every row is in
     Group* only = nullptr;  // without GROUP BY: the one group, found without a lookup
     Row key;                // reused: a row's group key is built here before the lookup
     static const Value kCounted = Value::boolean(true);
@@ -90,6 +135,9 @@ void produceGroups(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
                 if (spilled || (keys > 0 && heldBytes > ctx.sortMemory)) {
                     if (!spilled) {
                         spilled = std::make_unique<SpillingSorter>(keyLess, ctx.sortMemory);
+                        std::vector<std::pair<size_t, bool>> prefixKeys;
+                        for (size_t i = 0; i < keys; ++i) prefixKeys.emplace_back(i, false);
+                        spilled->setPrefix(keyPrefix(std::move(prefixKeys)));
                         ++ctx.spills;
                     }
                     Row r(key);
@@ -133,10 +181,15 @@ void produceGroups(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
         open = into.add(row, RowId{});
     };
     // Each held group is let go once finished, so that the steps after take its memory over.
-    auto held = groups.begin();
+    std::vector<Groups::iterator> ordered;
+    ordered.reserve(groups.size());
+    for (auto it = groups.begin(); it != groups.end(); ++it) ordered.push_back(it);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return RowLess()(a->first, b->first); });
+    size_t held = 0;
     auto finishHeld = [&] {
-        finish(held->second);
-        held = groups.erase(held);
+        finish(ordered[held]->second);
+        groups.erase(ordered[held++]);
     };
     if (spilled) {
         std::optional<Group> current;  // the group the sorted rows are in
@@ -144,7 +197,7 @@ void produceGroups(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
         spilled->drain([&](Row& r, RowId) {
             if (!current || keyLess(currentKey, r)) {
                 if (current) finish(*current);
-                while (held != groups.end() && keyLess(held->first, r)) finishHeld();
+                while (held < ordered.size() && keyLess(ordered[held]->first, r)) finishHeld();
                 currentKey.assign(r.begin(), r.begin() + keys);
                 current.emplace();
                 newGroup(*current, Row(r.begin() + keys + aggregates, r.end()));
@@ -155,7 +208,7 @@ void produceGroups(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
         });
         if (current) finish(*current);
     }
-    while (held != groups.end()) finishHeld();
+    while (held < ordered.size()) finishHeld();
 }
 
 // The rows of `plan`'s own SELECT (not those UNION adds), as its outputs and order keys, into
