@@ -11,22 +11,14 @@
 #include "engine/sql/equality_key.h"
 #include "engine/sql/expr/expr_values.h"
 #include "engine/sql/expr/operators.h"
-#include "engine/storage/text_sort.h"
+#include "engine/sql/held_bytes.h"
 
 namespace tabrook::sql {
 namespace {
 
-uint64_t hashBytes(const uint8_t* data, size_t size) {
-    return mixBits(
-        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size)));
-}
-
 // What a candidate held in memory costs: the value, its key entry and the text or bytes it owns.
 size_t heldBytesOf(const Value& v) {
-    size_t n = sizeof(Value) + sizeof(std::pair<uint64_t, uint32_t>);
-    if (v.kind() == Value::Kind::Text && v.asText().size() > 15) n += v.asText().size();
-    if (v.kind() == Value::Kind::Binary) n += v.asBinary().size();
-    return n;
+    return sizeof(Value) + sizeof(std::pair<uint64_t, uint32_t>) + ownedBytes(v);
 }
 
 bool equalHolds(const Value& probe, const Value& candidate) {
@@ -48,24 +40,6 @@ CandidateLookup::Family CandidateLookup::familyOf(const Value& v) {
     }
 }
 
-uint64_t CandidateLookup::keyOf(const Value& v) {
-    switch (familyOf(v)) {
-        case kText: {
-            const std::string key = textSortKey(comparedTextBytes(v.asText()));
-            return hashBytes(reinterpret_cast<const uint8_t*>(key.data()), key.size());
-        }
-        case kBinary:
-            return hashBytes(v.asBinary().data(), v.asBinary().size());
-        case kGuid:
-            return hashBytes(v.asGuid().bytes.data(), v.asGuid().bytes.size());
-        case kNumber:
-            break;
-    }
-    // Numbers that compare equal have equal doubles (whole kinds and Currency alike convert
-    // exactly or to the same double); -0 and 0 alike, every NaN alike (NaN = NaN holds).
-    return equalNumberBits(numberOf(v, "a comparison"));
-}
-
 void CandidateLookup::add(const Value& candidate) {
     if (candidate.isNull()) {
         sawNull_ = true;
@@ -81,7 +55,8 @@ void CandidateLookup::add(const Value& candidate) {
 void CandidateLookup::writeRun() {
     keys_.clear();
     keys_.reserve(values_.size());
-    for (size_t i = 0; i < values_.size(); ++i) keys_.emplace_back(keyOf(values_[i]), uint32_t(i));
+    for (size_t i = 0; i < values_.size(); ++i)
+        keys_.emplace_back(equalityKey(values_[i]), uint32_t(i));
     std::sort(keys_.begin(), keys_.end());
     if (!runs_) runs_ = std::make_unique<CandidatePages>(openPages_);
     const size_t first = count_ - values_.size();
@@ -118,7 +93,8 @@ void CandidateLookup::seal() {
     // With candidates of more than one family every probe is compared with each in turn.
     if (families_ & (families_ - 1)) return;
     keys_.reserve(values_.size());
-    for (size_t i = 0; i < values_.size(); ++i) keys_.emplace_back(keyOf(values_[i]), uint32_t(i));
+    for (size_t i = 0; i < values_.size(); ++i)
+        keys_.emplace_back(equalityKey(values_[i]), uint32_t(i));
     std::sort(keys_.begin(), keys_.end());
 }
 
@@ -151,7 +127,7 @@ Value CandidateLookup::anyEqual(const Value& probe) const {
     if (count_ == 0) return unmatched();
     if (families_ != familyOf(probe))
         return pages_ ? linearAnyEqualOnFile(probe) : linearAnyEqual(probe);
-    const uint64_t key = keyOf(probe);
+    const uint64_t key = equalityKey(probe);
     if (pages_) {
         const bool found =
             pages_->anyUnder(key, [&](const Value& c) { return equalHolds(probe, c); });

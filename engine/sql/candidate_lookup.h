@@ -44,7 +44,6 @@ class CandidateLookup {
     // Kinds that compare among themselves without converting or failing.
     enum Family : uint8_t { kNumber = 1, kText = 2, kBinary = 4, kGuid = 8 };
     static Family familyOf(const Value& v);
-    static uint64_t keyOf(const Value& v);  // v is not Null
 
     // The linear answer, comparing x with each candidate in turn: for probes whose kind
     // compares with some candidate's by converting one of them (or fails to).

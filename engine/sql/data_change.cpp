@@ -271,7 +271,7 @@ void sortChainedUpdates(const QueryPlan& plan, QueryContext& ctx, const std::vec
     }
     if (correlated) {  // a correlated sub-query may read any slot
         slots.clear();
-        for (size_t slot = 0; slot < plan.slotCount; ++slot) slots.push_back(slot);
+        for (size_t slot = 0; slot < size_t(plan.slotCount); ++slot) slots.push_back(slot);
     }
     SpillingSorter joined(byIdKey, ctx.sortMemory / 2);
     Env env;

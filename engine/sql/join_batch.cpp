@@ -4,18 +4,10 @@
 
 #include <algorithm>
 
+#include "engine/sql/held_bytes.h"
 #include "engine/sql/spill_sort.h"
 
 namespace tabrook::sql {
-namespace {
-
-size_t heapBytes(const Value& v) {
-    if (v.kind() == Value::Kind::Text && v.asText().size() > 15) return v.asText().size();
-    if (v.kind() == Value::Kind::Binary) return v.asBinary().size();
-    return 0;
-}
-
-}  // namespace
 
 JoinBatch::JoinBatch(bool textKeys, size_t memoryBytes)
     : textKeys_(textKeys), memoryBytes_(memoryBytes), lookup_(0, textKeys) {}
@@ -29,7 +21,7 @@ void JoinBatch::add(const Env& env, const Value& probe, const CodePage& codePage
     rows_.insert(rows_.end(), env.row.begin(), env.row.end());
     ids_.insert(ids_.end(), env.rowIds.begin(), env.rowIds.end());
     bytes_ += width_ * sizeof(Value) + idWidth_ * sizeof(RowId);
-    for (const Value& v : env.row) bytes_ += heapBytes(v);
+    for (const Value& v : env.row) bytes_ += ownedBytes(v);
     switch (lookup_.classify(probe)) {
         case JoinHash::Probe::Lookup:
             lookup_.add(RowId{}, {}, probe, codePage);

@@ -3,6 +3,7 @@
 #include "engine/sql/join_hash.h"
 
 #include "engine/sql/equality_key.h"
+#include "engine/sql/held_bytes.h"
 #include "engine/storage/text_sort.h"
 #include "engine/value/engine_error.h"
 
@@ -54,7 +55,7 @@ void JoinHash::add(RowId id, std::vector<Value>&& values, const Value& key,
     ids_.push_back(id);
     bytes_ += sizeof(RowId) + width_ * sizeof(Value) + sizeof(Slot) * 2 + sizeof(uint32_t);
     for (Value& v : values) {
-        if (v.kind() == Value::Kind::Text && v.asText().size() > 15) bytes_ += v.asText().size();
+        bytes_ += ownedBytes(v);
         values_.push_back(std::move(v));
     }
     if (textKeys_) {

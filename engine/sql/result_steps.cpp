@@ -128,9 +128,7 @@ DistinctStep::DistinctStep(size_t outputs, QueryContext& ctx, ResultStep& next)
           },
           ctx.sortMemory),
       next_(next) {
-    std::vector<std::pair<size_t, bool>> keys;
-    for (size_t i = 0; i < outputs; ++i) keys.emplace_back(i, false);
-    sorter_.setPrefix(keyPrefix(std::move(keys)));
+    sorter_.setPrefix(leadingValuesPrefix(outputs));
 }
 
 bool DistinctStep::add(Row& row, RowId id) {

@@ -152,39 +152,32 @@ std::vector<RowId> orderedRows(const AccessPath& a, const TableDefinition& def, 
     return rows;
 }
 
-// The rows of `def` that `keep` keeps, with the source columns `s` reads and `keyColumn`, hashed
-// on that column; nothing when they would take more than `budget` bytes. `used` receives the
-// columns held.
-template <typename Keep>
-std::unique_ptr<JoinHash> buildHash(const Source& s, const TableDefinition& def, int keyColumn,
-                                    JetFile& jet, size_t budget, std::vector<size_t>& used,
-                                    Keep&& keep) {
-    const CodePage& codePage = jet.codePage();
-    Pager& pager = jet.pager();
-    RowDecoder decoder(def, codePage, pager);
-    PageRef holder;
+// The columns of source `s` a hash on `keyColumn` holds: those the query reads, and the key.
+// Returns the key's place among them.
+size_t hashedColumns(const Source& s, int keyColumn, std::vector<size_t>& used) {
     used.clear();
     for (size_t i = 0; i < s.used.size(); ++i)
         if (s.used[i] || int(i) == keyColumn) used.push_back(i);
-    const auto keyAt = std::find(used.begin(), used.end(), size_t(keyColumn));
-    const size_t keyIndex = keyAt - used.begin();
-    const DataType keyType = s.columns[keyColumn].type;
-    auto table = std::make_unique<JoinHash>(used.size(),
-                                            keyType == DataType::Text || keyType == DataType::Memo);
-    for (RowId id : listTableRows(pager, def)) {
-        uint32_t page = 0;
-        const auto stored = fetchTableRow(pager, def, id, holder, page);
-        decoder.load(stored, page);
+    return size_t(std::find(used.begin(), used.end(), size_t(keyColumn)) - used.begin());
+}
+
+// Whether a hash on column `column` of `s` keys text (Text or Memo) rather than numbers.
+bool textKeyed(const Source& s, int column) {
+    const DataType type = s.columns[size_t(column)].type;
+    return type == DataType::Text || type == DataType::Memo;
+}
+
+// Every row of `def` in scan order, as the values of the source columns `used`, to `visit`.
+void readHashedRows(const Source& s, const TableDefinition& def, Pager& pager, RowDecoder& decoder,
+                    const std::vector<size_t>& used,
+                    const std::function<void(RowId, Row&&)>& visit) {
+    forEachTableRow(pager, def, [&](RowId id, std::span<const uint8_t> bytes, uint32_t page) {
+        decoder.load(bytes, page);
         Row values;
         values.reserve(used.size());
         for (size_t i : used) values.push_back(decoder.value(s.columns[i].baseColumn));
-        if (!keep(values)) continue;
-        const Value key = values[keyIndex];
-        table->add(id, std::move(values), key, codePage);
-        if (table->bytes() > budget) return nullptr;
-    }
-    table->seal();
-    return table;
+        visit(id, std::move(values));
+    });
 }
 
 class Runner {
@@ -312,8 +305,7 @@ class Runner {
 
     std::unique_ptr<JoinBatch> makeBatch(const FromNode& n) {
         ++ctx_.spills;
-        const DataType keyType = plan_.sources[n.source].columns[n.access.hashColumn].type;
-        return std::make_unique<JoinBatch>(keyType == DataType::Text || keyType == DataType::Memo,
+        return std::make_unique<JoinBatch>(textKeyed(plan_.sources[n.source], n.access.hashColumn),
                                            ctx_.sortMemory / 2);
     }
 
@@ -332,25 +324,13 @@ class Runner {
         const TableDefinition& def = ctx_.jet.tableDefinition(s.tdefPage, s.tableName);
         TableReader& reader = readerFor(n, s, def);
         std::vector<size_t> used;
-        for (size_t i = 0; i < s.used.size(); ++i)
-            if (s.used[i] || int(i) == n.access.hashColumn) used.push_back(i);
-        const size_t keyIndex =
-            std::find(used.begin(), used.end(), size_t(n.access.hashColumn)) - used.begin();
+        const size_t keyIndex = hashedColumns(s, n.access.hashColumn, used);
         auto scanRows = [&](const JoinBatch::InnerRow& visit) {
-            forEachTableRow(ctx_.jet.pager(), def,
-                            [&](RowId id, std::span<const uint8_t> bytes, uint32_t page) {
-                                reader.decoder.load(bytes, page);
-                                Row values;
-                                values.reserve(used.size());
-                                for (size_t i : used)
-                                    values.push_back(reader.decoder.value(s.columns[i].baseColumn));
-                                if (n.filtersOwnOnly) {  // a row failing them is never paired
-                                    for (size_t j = 0; j < used.size(); ++j)
-                                        env_.row[s.offset + used[j]] = values[j];
-                                    if (!passes(n.filters, env_, ctx_)) return;
-                                }
-                                visit(id, std::move(values), keyIndex);
-                            });
+            readHashedRows(s, def, ctx_.jet.pager(), reader.decoder, used,
+                           [&](RowId id, Row&& values) {
+                               if (keepsHashedRow(n, s, used, values))
+                                   visit(id, std::move(values), keyIndex);
+                           });
         };
         const Row savedRow = env_.row;
         const std::vector<RowId> savedIds = env_.rowIds;
@@ -582,6 +562,15 @@ class Runner {
         }
     }
 
+    // Whether a row read for a hash (the values of `used`) is kept: rows failing the source's
+    // own filters are left out, as they would fail them when joined.
+    bool keepsHashedRow(const FromNode& n, const Source& s, const std::vector<size_t>& used,
+                        const Row& values) {
+        if (!n.filtersOwnOnly) return true;
+        for (size_t j = 0; j < used.size(); ++j) env_.row[s.offset + used[j]] = values[j];
+        return passes(n.filters, env_, ctx_);
+    }
+
     // Whether the reader holds the table's rows hashed on the path's hash column, building the
     // hash first when it may: at once for a hash path, after enough probes for an index equality
     // path (an index probe costs about ten rows read into a hash). Not when the rows outgrow half
@@ -591,15 +580,22 @@ class Runner {
         if (reader.hash) return true;
         if (reader.hashRefused) return false;
         if (afterProbes && ++reader.probes < std::max<uint64_t>(64, def.rowCount / 8)) return false;
-        // Rows failing the source's own filters are left out (they would fail them when joined).
-        auto keep = [&](const Row& values) {
-            if (!n.filtersOwnOnly) return true;
-            for (size_t j = 0; j < values.size(); ++j)
-                env_.row[s.offset + reader.hashUsed[j]] = values[j];
-            return passes(n.filters, env_, ctx_);
-        };
-        reader.hash = buildHash(s, def, n.access.hashColumn, ctx_.jet, ctx_.sortMemory / 2,
-                                reader.hashUsed, keep);
+        const size_t keyIndex = hashedColumns(s, n.access.hashColumn, reader.hashUsed);
+        auto table =
+            std::make_unique<JoinHash>(reader.hashUsed.size(), textKeyed(s, n.access.hashColumn));
+        struct TooMany {};
+        try {
+            readHashedRows(s, def, ctx_.jet.pager(), reader.decoder, reader.hashUsed,
+                           [&](RowId id, Row&& values) {
+                               if (!keepsHashedRow(n, s, reader.hashUsed, values)) return;
+                               const Value key = values[keyIndex];
+                               table->add(id, std::move(values), key, ctx_.jet.codePage());
+                               if (table->bytes() > ctx_.sortMemory / 2) throw TooMany{};
+                           });
+            table->seal();
+            reader.hash = std::move(table);
+        } catch (const TooMany&) {
+        }
         reader.hashRefused = !reader.hash;
         return reader.hash != nullptr;
     }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "engine/sql/held_bytes.h"
 #include "engine/sql/spilled_row_codec.h"
 #include "engine/storage/temporary_file.h"
 #include "engine/value/engine_error.h"
@@ -25,15 +26,6 @@ constexpr size_t kCachedBlocks = 4;
                                            "be full or the temporary folder not writable");
 }
 
-size_t bytesOf(const Row& row) {
-    size_t n = sizeof(Row) + row.size() * sizeof(Value);
-    for (const Value& v : row) {
-        if (v.kind() == Value::Kind::Text && v.asText().size() > 15) n += v.asText().size();
-        if (v.kind() == Value::Kind::Binary) n += v.asBinary().size();
-    }
-    return n;
-}
-
 }  // namespace
 
 RowStore::RowStore(size_t memoryBytes, OpenFile open)
@@ -41,7 +33,7 @@ RowStore::RowStore(size_t memoryBytes, OpenFile open)
 
 void RowStore::push_back(Row row) {
     if (!file_) {
-        const size_t bytes = bytesOf(row);
+        const size_t bytes = rowBytes(row);
         if (heldBytes_ + bytes <= memoryBytes_) {
             heldBytes_ += bytes;
             memory_.push_back(std::move(row));
@@ -86,10 +78,9 @@ const RowStore::CachedBlock& RowStore::load(size_t block) const {
     if (cache_.size() < kCachedBlocks) {
         slot = &cache_.emplace_back();
     } else {
-        slot = &*std::min_element(cache_.begin(), cache_.end(),
-                                  [](const CachedBlock& a, const CachedBlock& b) {
-                                      return a.used < b.used;
-                                  });
+        slot = &*std::min_element(
+            cache_.begin(), cache_.end(),
+            [](const CachedBlock& a, const CachedBlock& b) { return a.used < b.used; });
     }
     slot->block = SIZE_MAX;
     slot->rows.clear();
@@ -98,14 +89,15 @@ const RowStore::CachedBlock& RowStore::load(size_t block) const {
     const int fd = fileno(file_.get());
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(b.offset + done));
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(b.offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) tempFileFailed("read");
         done += size_t(n);
     }
     const size_t next = block + 1 < blocks_.size() ? blocks_[block + 1].firstRow
-                        : pending_.empty()          ? count_
-                                                    : pendingFirst_;
+                        : pending_.empty()         ? count_
+                                                   : pendingFirst_;
     const size_t rows = next - b.firstRow;
     slot->rows.reserve(rows);
     const uint8_t* at = bytes.data();
@@ -118,11 +110,13 @@ const RowStore::CachedBlock& RowStore::load(size_t block) const {
 }
 
 const Row& RowStore::at(size_t i) const {
-    if (i >= count_) throw std::out_of_range("row " + std::to_string(i) + " of " + std::to_string(count_));
+    if (i >= count_)
+        throw std::out_of_range("row " + std::to_string(i) + " of " + std::to_string(count_));
     if (i < memory_.size()) return memory_[i];
     if (!pending_.empty() && i >= pendingFirst_) writePending();
-    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), i,
-                                        [](size_t row, const Block& b) { return row < b.firstRow; });
+    const auto after =
+        std::upper_bound(blocks_.begin(), blocks_.end(), i,
+                         [](size_t row, const Block& b) { return row < b.firstRow; });
     const size_t block = size_t(after - blocks_.begin()) - 1;
     return load(block).rows[i - blocks_[block].firstRow];
 }

@@ -4,19 +4,17 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <unordered_map>
 
 #include "engine/sql/equality_key.h"
 #include "engine/sql/executor.h"
 #include "engine/sql/expr/aggregates.h"
-#include "engine/sql/expr/expr_values.h"
 #include "engine/sql/expr/operators.h"
+#include "engine/sql/held_bytes.h"
 #include "engine/sql/planner.h"
 #include "engine/sql/result_steps.h"
 #include "engine/sql/sort_prefix.h"
 #include "engine/sql/spill_sort.h"
-#include "engine/storage/text_sort.h"
 
 namespace tabrook::sql {
 namespace {
@@ -31,33 +29,13 @@ struct RowLess {
     }
 };
 
-// Group keys hashed so that keys compareForSort finds equal hash alike: numbers of every kind by
-// value, text by its sort key, binary and GUID by their bytes.
+// Group keys hashed so that keys compareForSort finds equal hash alike (equalityKey; Nulls alike).
 struct GroupKeyHash {
     size_t operator()(const Row& key) const {
         uint64_t h = key.size();
-        for (const Value& v : key) h = mixBits(h ^ valueHash(v));
+        for (const Value& v : key)
+            h = mixBits(h ^ (v.isNull() ? 0x9E3779B97F4A7C15ull : equalityKey(v)));
         return size_t(h);
-    }
-    static uint64_t bytesHash(const void* data, size_t size) {
-        return std::hash<std::string_view>{}(
-            std::string_view(static_cast<const char*>(data), size));
-    }
-    static uint64_t valueHash(const Value& v) {
-        switch (v.kind()) {
-            case Value::Kind::Null:
-                return 0x9E3779B97F4A7C15ull;
-            case Value::Kind::Text: {
-                const std::string key = textSortKey(comparedTextBytes(v.asText()));
-                return bytesHash(key.data(), key.size());
-            }
-            case Value::Kind::Binary:
-                return bytesHash(v.asBinary().data(), v.asBinary().size());
-            case Value::Kind::Guid:
-                return bytesHash(v.asGuid().bytes.data(), v.asGuid().bytes.size());
-            default:
-                return equalNumberBits(numberOf(v, "a grouping"));
-        }
     }
 };
 
@@ -75,14 +53,6 @@ struct Group {
     std::vector<std::unique_ptr<Aggregator>> aggregates;
 };
 using Groups = std::unordered_map<Row, Group, GroupKeyHash, GroupKeyEqual>;
-
-// Roughly the bytes a row of values holds.
-size_t rowBytes(const Row& row) {
-    size_t bytes = sizeof(Row) + row.size() * sizeof(Value);
-    for (const Value& v : row)
-        if (v.kind() == Value::Kind::Text && v.asText().size() > 15) bytes += v.asText().size();
-    return bytes;
-}
 
 // With `idsOnly`, only the outputs that ORDER BY names are evaluated (the caller wants row ids).
 Row project(const QueryPlan& plan, const Env& env, QueryContext& ctx, bool idsOnly = false) {
@@ -135,9 +105,7 @@ void produceGroups(const QueryPlan& plan, QueryContext& ctx, const RunOptions& o
                 if (spilled || (keys > 0 && heldBytes > ctx.sortMemory)) {
                     if (!spilled) {
                         spilled = std::make_unique<SpillingSorter>(keyLess, ctx.sortMemory);
-                        std::vector<std::pair<size_t, bool>> prefixKeys;
-                        for (size_t i = 0; i < keys; ++i) prefixKeys.emplace_back(i, false);
-                        spilled->setPrefix(keyPrefix(std::move(prefixKeys)));
+                        spilled->setPrefix(leadingValuesPrefix(keys));
                         ++ctx.spills;
                     }
                     Row r(key);

@@ -47,4 +47,10 @@ SpillingSorter::Prefix keyPrefix(std::vector<std::pair<size_t, bool>> keys) {
     };
 }
 
+SpillingSorter::Prefix leadingValuesPrefix(size_t count) {
+    std::vector<std::pair<size_t, bool>> keys;
+    for (size_t i = 0; i < count; ++i) keys.emplace_back(i, false);
+    return keyPrefix(std::move(keys));
+}
+
 }  // namespace tabrook::sql

@@ -15,5 +15,7 @@ namespace tabrook::sql {
 // bits; nothing when the first key's value is text, binary, GUID or NaN. It decides when every
 // key is in it and none is Currency (whose double may round).
 SpillingSorter::Prefix keyPrefix(std::vector<std::pair<size_t, bool>> keys);
+// The same for rows sorted on their first `count` values, each ascending.
+SpillingSorter::Prefix leadingValuesPrefix(size_t count);
 
 }  // namespace tabrook::sql

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <queue>
 
+#include "engine/sql/held_bytes.h"
 #include "engine/sql/spilled_row_codec.h"
 #include "engine/storage/temporary_file.h"
 #include "engine/value/engine_error.h"
@@ -40,12 +41,7 @@ T getPod(std::FILE* f) {
 }
 
 size_t bytesOf(const Row& row) {
-    size_t n = sizeof(Row) + row.size() * sizeof(Value) + sizeof(RowId);
-    for (const Value& v : row) {
-        if (v.kind() == Value::Kind::Text) n += v.asText().size();
-        if (v.kind() == Value::Kind::Binary) n += v.asBinary().size();
-    }
-    return n;
+    return rowBytes(row) + sizeof(RowId);
 }
 
 }  // namespace
